@@ -1,0 +1,1 @@
+// The editor functions; written with the editor.

@@ -1,0 +1,23 @@
+// The SDK's list of host parameters of one effect instance, in the order they were added.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "AAX_IParameter.h"
+
+class AAX_CParameterManager
+{
+public:
+  void AddParameter(std::unique_ptr<AAX_IParameter> parameter);
+  void RemoveAllParameters() { mParameters.clear(); }
+  int32_t NumParameters() const { return static_cast<int32_t>(mParameters.size()); }
+  AAX_IParameter* GetParameter(int32_t index) const;
+  AAX_IParameter* GetParameterByID(AAX_CParamID id) const;
+  int32_t GetParameterIndex(AAX_CParamID id) const; // -1 when absent
+  void SetAutomationDelegate(AAX_IAutomationDelegate* delegate);
+
+private:
+  std::vector<std::unique_ptr<AAX_IParameter>> mParameters;
+  AAX_IAutomationDelegate* mAutomationDelegate = nullptr;
+};

@@ -1,0 +1,1 @@
+// The ACF entry points; written with the AAX layer.

@@ -1,0 +1,91 @@
+// The framework's AAX plug-in class: joins the plug-in base, the audio processor and the
+// AAX effect-parameters object, publishes the host parameters, runs the host's render calls
+// through the processor, and carries the state chunk.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "AAX_CIPlugParameters.h"
+#include "IPlugAPIBase.h"
+#include "IPlugProcessor.h"
+#include "IPlugQueue.h"
+
+namespace iplug
+{
+
+// The whole creation procedure's product: a plug-in instance for the AAX host.
+class IPlugAAX : public IPlugAPIBase, public IPlugProcessor, public AAX_CIPlugParameters
+{
+public:
+  IPlugAAX(const HostInstanceInfo& info, const PluginConfig& config);
+  ~IPlugAAX() override;
+
+  // Host thread: sample rate from the host, master bypass and host parameters "1".."N",
+  // then ResetProcessing.
+  AAX_Result EffectInit() override;
+
+  // Host thread: store the value, queue it for the editor, OnParamChange with "Host", count.
+  AAX_Result UpdateParameterNormalizedValue(AAX_CParamID id, double normalizedValue,
+                                            AAX_EUpdateSource source) override;
+
+  // The state chunk, under the plug-in's unique ID. Host thread.
+  AAX_Result GetChunkIDFromIndex(int32_t index, AAX_CTypeID* outChunkID) const override;
+  AAX_Result GetChunkSize(AAX_CTypeID chunkID, uint32_t* outSize) const override;
+  AAX_Result GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* outChunk) const override;
+  AAX_Result SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk) override;
+  AAX_Result CompareActiveChunk(const AAX_SPlugInChunk* chunk, AAX_CBoolean* outIsEqual) const override;
+
+  // Host main thread: pumps this thread's timers (the idle timer among them).
+  AAX_Result TimerWakeup() override;
+
+  // Audio thread: host told, mLatency stored, bypass delay resized and zeroed. No allocation.
+  void ReportLatency(int samples) override;
+
+  // Touch, set and release the host parameter of a framework parameter.
+  void BeginInformHostOfParamChange(int paramIdx) override;
+  void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
+  void EndInformHostOfParamChange(int paramIdx) override;
+
+  // After a restore: every parameter's value to the open editor's controls.
+  void OnStateRestored();
+
+  // Hands the values queued for the editor to its controls (idle timer, constructing thread).
+  void OnIdleTimer() override;
+
+  // Host parameter identifier of a framework parameter: "1" for index 0.
+  const char* GetAAXParamID(int paramIdx) const { return mAaxParamIDs[paramIdx].c_str(); }
+
+  static constexpr int kMaxBlockFrames = 8192; // longer host blocks are rendered in slices
+
+protected:
+  void RenderHostBlock(RenderInfo* renderInfo) override;
+
+  // Host parameter identifiers, one per framework parameter in index order ("1" to "N").
+  std::vector<std::string> mAaxParamIDs;
+
+  // Values from the host waiting for the editor's controls; a full queue drops a value.
+  struct ParamTuple
+  {
+    int mIndex;
+    double mValue;
+  };
+  IPlugQueue<ParamTuple> mParamChangeFromProcessor{kSynchronizedParameterQueueSize};
+
+  // Conversion buffers, sized for kMaxBlockFrames at construction so that render never
+  // allocates: two input and two output channels of doubles, and a zeroed scratch channel.
+  std::vector<sample> mInputBuffers[2];
+  std::vector<sample> mOutputBuffers[2];
+  std::vector<float> mScratchInput;
+  std::vector<float> mScratchOutput;
+
+  // Master bypass delay line: the input delayed by the last reported latency, per channel,
+  // a ring of capacity kMaxBypassDelay + 1 allocated at construction.
+  static constexpr int kMaxBypassDelay = 4096;
+  std::vector<float> mBypassDelay[2];
+  int mBypassDelayLength = 0;
+  int mBypassDelayPosition = 0;
+};
+
+} // namespace iplug

@@ -1,0 +1,73 @@
+#include "VUNO.h"
+
+namespace
+{
+constexpr int kEditorWidth = 194;
+constexpr int kEditorHeight = 527;
+
+iplug::PluginConfig MakeConfig()
+{
+  iplug::PluginConfig config;
+  config.mParamCount = kParamCount;
+  config.mPresetCount = 1;
+  config.mChannelIOSpec = "1-1 2-2";
+  config.mPluginName = "VUNO";
+  config.mProductName = "VUNO";
+  config.mMakerName = "Kelvance";
+  config.mVendorVersion = 0x00020000; // 2.0.0
+  config.mUniqueID = AAX_FourCC('V', 'N', 'O', '1');
+  config.mMakerID = AAX_FourCC('K', 'e', 'l', 'v');
+  config.mLatency = 0;
+  config.mMidiIn = false;
+  config.mMidiOut = false;
+  config.mMpe = false;
+  config.mStateAsChunk = true;
+  config.mPluginType = 0;
+  config.mHasEditor = true;
+  config.mEditorWidth = kEditorWidth;
+  config.mEditorHeight = kEditorHeight;
+  config.mMinEditorWidth = 97;
+  config.mMaxEditorWidth = 388;
+  config.mMinEditorHeight = 263;
+  config.mMaxEditorHeight = 1054;
+  config.mHostCanResize = false;
+  config.mBundleID = "";
+  return config;
+}
+
+constexpr double kFilterOffset = 1e-15;
+} // namespace
+
+VUNO::VUNO(const iplug::HostInstanceInfo& info) : iplug::IPlugAAX(info, MakeConfig())
+{
+  // First values of the engine; the filters with their own offsets, cleared.
+  mShapingGain = 0.0;
+  mDenormalOffset = 1e-15;
+  for (HalfBandFir* filter : {&mUpsamplerL, &mUpsamplerR, &mDownsamplerL, &mDownsamplerR})
+  {
+    filter->mOffset = kFilterOffset;
+    filter->Clear();
+  }
+
+  // The five parameters, in index order.
+  for (const ParameterDefinition& definition : kParameterDefinitions)
+  {
+    iplug::IParam* param = GetParam(definition.mIndex);
+    if (definition.mIsInteger)
+      param->ConfigureInt(definition.mName, int(definition.mDefault), int(definition.mMin),
+                          int(definition.mMax), definition.mLabel, iplug::IParam::kFlagsNone, "");
+    else
+      param->ConfigureDouble(definition.mName, definition.mDefault, definition.mMin,
+                             definition.mMax, definition.mStep, definition.mLabel,
+                             iplug::IParam::kFlagsNone, "", iplug::IParam::ShapeLinear(),
+                             iplug::IParam::kUnitCustom, nullptr);
+  }
+  for (const auto& valueText : kOversamplingValueTexts)
+    GetParam(kOversampling)->AddValueText(valueText.mValue, valueText.mText);
+
+  // The engine at rest, its settings taken from the defaults through the parameter hook.
+  mEnvMediumState = 0.0;
+  mEnvFastState = 0.0;
+  mEnvSlowState = 0.0;
+  for (int paramIdx = 0; paramIdx < kParamCount; ++paramIdx) OnParamValueChanged(paramIdx);
+}
