@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds VUNO three ways and runs every test: the default build, the
+# AddressSanitizer + UndefinedBehaviorSanitizer build, the ThreadSanitizer build (threading
+# tests), and a bounded run of the chunk fuzzer. Fails when any test fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+jobs=$(nproc)
+export MESA_SHADER_CACHE_DISABLE=true
+
+echo "== default build"
+cmake --preset default
+cmake --build --preset default -j "$jobs"
+ctest --preset default
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan
+
+echo "== ThreadSanitizer build (threading tests)"
+cmake --preset tsan
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan
+
+if [ -x scripts/run-fuzz.sh ]; then
+  echo "== chunk fuzzer (bounded)"
+  scripts/run-fuzz.sh
+fi
+echo "== all tests passed"
