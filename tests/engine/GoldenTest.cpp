@@ -1,0 +1,203 @@
+// Golden output: the engine against a naive transient shaper written here from the formulas
+// (its own followers, gain law and a ring-buffer FIR built from the designed taps), bit for
+// bit, over a few hundred frames cut into uneven blocks, with settings changed along the way.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EngineHarness.h"
+#include "ReferenceTaps.h"
+#include "VUNO.h"
+
+namespace
+{
+using vuno_test::SameBits;
+using vuno_test::SetParameter;
+using vuno_test::StereoRun;
+
+// A direct-form FIR over a ring of past inputs, each stored with the call's alternating offset.
+class ReferenceFir
+{
+public:
+  double Filter(double input)
+  {
+    mOffset = -mOffset;
+    mNewest = (mNewest + 1) % vuno_test::kFirTaps;
+    mPast[mNewest] = input + mOffset;
+    // Symmetric pairs, outermost first, each pair summed before its multiplication.
+    double sum = mTaps[0] * (Past(0) + Past(128));
+    for (int k = 1; k < 64; ++k) sum += mTaps[k] * (Past(k) + Past(128 - k));
+    sum += mTaps[64] * Past(64);
+    return sum - mOffset;
+  }
+
+private:
+  // The input of `age` calls ago.
+  double Past(int age) const
+  {
+    return mPast[(mNewest - age + vuno_test::kFirTaps) % vuno_test::kFirTaps];
+  }
+
+  std::array<double, vuno_test::kFirTaps> mTaps = vuno_test::ReferenceImpulseResponse();
+  std::array<double, vuno_test::kFirTaps> mPast{};
+  int mNewest = 0;
+  double mOffset = 1e-15;
+};
+
+struct ReferenceSettings
+{
+  double mAttackDb = 0.0, mSustainDb = 0.0, mOutputDb = 0.0;
+  bool mEngaged = true, mOversampled = false;
+};
+
+// The transient shaper, sample by sample, as its description reads.
+class ReferenceShaper
+{
+public:
+  void Frame(double inL, double inR, double& outL, double& outR)
+  {
+    const double fs = 48000.0;
+    mOffset = -mOffset;
+    const double l = inL + mOffset;
+    const double r = inR + mOffset;
+    const double peak = std::fmax(std::fabs(l), std::fabs(r));
+
+    // One-pole followers: new = peak (1 - d) + d old, with d = e^(-k / fs).
+    double roots[3];
+    const double rates[3] = {30.0, 1250.0, 3.0}; // medium, fast, slow
+    for (int f = 0; f < 3; ++f)
+    {
+      const double d = std::exp(-rates[f] / fs);
+      mState[f] = peak * (1.0 - d) + d * mState[f];
+      if (!std::isfinite(mState[f])) mState[f] = 0.0;
+      roots[f] = std::sqrt(mState[f]);
+    }
+    const double attackRatio = std::fmax(roots[1] / roots[0], 1.0);
+    const double sustainRatio = std::fmax(roots[2] / roots[0], 1.0);
+    const double attackAmount = (mSettings.mAttackDb + 15.0) / 30.0 * 200.0 - 100.0;
+    const double sustainAmount = (mSettings.mSustainDb + 15.0) / 30.0 * 200.0 - 100.0;
+    const double gain = std::exp(std::log(attackRatio) * (attackAmount / 100.0)) *
+                        std::exp(std::log(sustainRatio) * (sustainAmount / 50.0));
+
+    double shapedL = gain * l, shapedR = gain * r;
+    if (mSettings.mOversampled)
+    {
+      shapedL = Oversampled(l, gain, mUpL, mDownL);
+      shapedR = Oversampled(r, gain, mUpR, mDownR);
+    }
+    const double outputGain = std::pow(10.0, mSettings.mOutputDb / 20.0);
+    outL = mSettings.mEngaged ? (shapedL - mOffset) * outputGain : inL;
+    outR = mSettings.mEngaged ? (shapedR - mOffset) * outputGain : inR;
+  }
+
+  ReferenceSettings mSettings;
+
+private:
+  // Zero-stuffed to twice the rate, gain at that rate, decimated; the first of each pair kept.
+  static double Oversampled(double x, double gain, ReferenceFir& up, ReferenceFir& down)
+  {
+    const double kept = down.Filter(2.0 * up.Filter(x) * gain);
+    down.Filter(2.0 * up.Filter(0.0) * gain);
+    return kept;
+  }
+
+  double mOffset = 1e-15;
+  double mState[3] = {0.0, 0.0, 0.0};
+  ReferenceFir mUpL, mUpR, mDownL, mDownR;
+};
+
+struct Change
+{
+  int mFrame;
+  int mParamIdx;
+  double mValue;
+};
+
+struct GoldenCase
+{
+  const char* mName;
+  std::vector<Change> mChanges; // in frame order; frame 0 is before the first block
+};
+
+void Apply(ReferenceSettings& settings, const Change& change)
+{
+  switch (change.mParamIdx)
+  {
+  case kAttack: settings.mAttackDb = change.mValue; break;
+  case kSustain: settings.mSustainDb = change.mValue; break;
+  case kOutput: settings.mOutputDb = change.mValue; break;
+  case kBypass: settings.mEngaged = change.mValue != 0.0; break;
+  case kOversampling: settings.mOversampled = change.mValue != 0.0; break;
+  }
+}
+
+class EngineGolden : public testing::TestWithParam<GoldenCase>
+{
+};
+
+TEST_P(EngineGolden, MatchesTheReferenceBitForBit)
+{
+  const GoldenCase& c = GetParam();
+  constexpr int kFrames = 600;
+  StereoRun run(kFrames);
+  run.FillWithTestSignal();
+
+  // The reference, frame by frame.
+  ReferenceShaper reference;
+  std::vector<double> expected[2] = {std::vector<double>(kFrames), std::vector<double>(kFrames)};
+  size_t next = 0;
+  for (int i = 0; i < kFrames; ++i)
+  {
+    for (; next < c.mChanges.size() && c.mChanges[next].mFrame == i; ++next)
+      Apply(reference.mSettings, c.mChanges[next]);
+    reference.Frame(run.mIn[0][i], run.mIn[1][i], expected[0][i], expected[1][i]);
+  }
+
+  // The engine, in uneven blocks that end where a setting changes.
+  VUNO plugin{iplug::HostInstanceInfo{}};
+  const int blockSizes[] = {1, 2, 3, 64, 65, 7, 128, 13};
+  next = 0;
+  for (int start = 0, b = 0; start < kFrames; ++b)
+  {
+    for (; next < c.mChanges.size() && c.mChanges[next].mFrame == start; ++next)
+      SetParameter(plugin, c.mChanges[next].mParamIdx, c.mChanges[next].mValue);
+    int end = std::min(kFrames, start + blockSizes[b % 8]);
+    if (next < c.mChanges.size()) end = std::min(end, c.mChanges[next].mFrame);
+    run.Process(plugin, start, end - start);
+    start = end;
+  }
+
+  for (int ch = 0; ch < 2; ++ch)
+    for (int i = 0; i < kFrames; ++i)
+      ASSERT_TRUE(SameBits(run.mOut[ch][i], expected[ch][i]))
+        << "channel " << ch << " frame " << i << ": " << run.mOut[ch][i] << " vs "
+        << expected[ch][i];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Settings, EngineGolden,
+  testing::Values(
+    GoldenCase{"Defaults", {}},
+    GoldenCase{"AttackUpSustainDown", {{0, kAttack, 9.0}, {0, kSustain, -6.0}}},
+    GoldenCase{"Oversampled", {{0, kOversampling, 1.0}}},
+    GoldenCase{"OutputDown", {{0, kOutput, -15.0}}},
+    GoldenCase{"Disengaged", {{0, kBypass, 0.0}, {0, kAttack, 9.0}}},
+    GoldenCase{"EverythingOversampled",
+               {{0, kAttack, -12.5}, {0, kSustain, 14.0}, {0, kOutput, 4.2}, {0, kOversampling, 1.0}}},
+    // Oversampling off and on again: the filters resume with what they held.
+    GoldenCase{"ChangesAlongTheWay",
+               {{0, kOversampling, 1.0},
+                {100, kAttack, 15.0},
+                {150, kOversampling, 0.0},
+                {230, kBypass, 0.0},
+                {260, kBypass, 1.0},
+                {300, kOversampling, 1.0},
+                {301, kSustain, -15.0},
+                {450, kOutput, 15.0},
+                {451, kAttack, -15.0}}}),
+  [](const testing::TestParamInfo<GoldenCase>& test) { return test.param.mName; });
+
+} // namespace
