@@ -1,6 +1,6 @@
 // Golden output: the engine against a naive transient shaper written here from the formulas
 // (its own followers, gain law and a ring-buffer FIR built from the designed taps), bit for
-// bit, over a few hundred frames cut into uneven blocks, with settings changed along the way.
+// bit, over a few thousand frames cut into uneven blocks, with settings changed along the way.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -77,6 +77,8 @@ public:
     }
     const double attackRatio = std::fmax(roots[1] / roots[0], 1.0);
     const double sustainRatio = std::fmax(roots[2] / roots[0], 1.0);
+    mLargestAttackRatio = std::fmax(mLargestAttackRatio, attackRatio);
+    mLargestSustainRatio = std::fmax(mLargestSustainRatio, sustainRatio);
     const double attackAmount = (mSettings.mAttackDb + 15.0) / 30.0 * 200.0 - 100.0;
     const double sustainAmount = (mSettings.mSustainDb + 15.0) / 30.0 * 200.0 - 100.0;
     const double gain = std::exp(std::log(attackRatio) * (attackAmount / 100.0)) *
@@ -94,6 +96,7 @@ public:
   }
 
   ReferenceSettings mSettings;
+  double mLargestAttackRatio = 1.0, mLargestSustainRatio = 1.0;
 
 private:
   // Zero-stuffed to twice the rate, gain at that rate, decimated; the first of each pair kept.
@@ -141,9 +144,13 @@ class EngineGolden : public testing::TestWithParam<GoldenCase>
 TEST_P(EngineGolden, MatchesTheReferenceBitForBit)
 {
   const GoldenCase& c = GetParam();
-  constexpr int kFrames = 600;
+  // Bursts, then the same material 34 dB down: the onsets drive the attack ratio, the fade
+  // leaves the slow follower above the medium one and drives the sustain ratio.
+  constexpr int kFrames = 10000;
   StereoRun run(kFrames);
   run.FillWithTestSignal();
+  for (int ch = 0; ch < 2; ++ch)
+    for (int i = 4000; i < kFrames; ++i) run.mIn[ch][i] *= 0.02;
 
   // The reference, frame by frame.
   ReferenceShaper reference;
@@ -155,6 +162,9 @@ TEST_P(EngineGolden, MatchesTheReferenceBitForBit)
       Apply(reference.mSettings, c.mChanges[next]);
     reference.Frame(run.mIn[0][i], run.mIn[1][i], expected[0][i], expected[1][i]);
   }
+  // The material exercises both halves of the gain law.
+  EXPECT_GT(reference.mLargestAttackRatio, 1.5);
+  EXPECT_GT(reference.mLargestSustainRatio, 1.5);
 
   // The engine, in uneven blocks that end where a setting changes.
   VUNO plugin{iplug::HostInstanceInfo{}};
@@ -197,7 +207,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {300, kOversampling, 1.0},
                 {301, kSustain, -15.0},
                 {450, kOutput, 15.0},
-                {451, kAttack, -15.0}}}),
+                {451, kAttack, -15.0},
+                {7000, kSustain, 15.0},
+                {7500, kOversampling, 0.0},
+                {8000, kSustain, 7.3},
+                {8001, kOversampling, 1.0}}}),
   [](const testing::TestParamInfo<GoldenCase>& test) { return test.param.mName; });
 
 } // namespace
