@@ -39,44 +39,35 @@ AAX_Result RegisterComponentFromSetup(AAX_IEffectDescriptor* descriptor,
     err = compDesc->AddPrivateData(field, kPlaceholderSize,
                                    AAX_ePrivateDataOptions_DefaultOptions);
   };
+  auto nodeOrPlaceholder = [&](bool wanted, AAX_CFieldIndex field, AAX_EMIDINodeType nodeType,
+                               const char* name, uint32_t channelMask)
+  {
+    if (wanted)
+      err = compDesc->AddMIDINode(field, nodeType, name, channelMask);
+    else
+      placeholder(field);
+  };
 
-  if (setupInfo.mHasGlobalMidiNode)
-    err = compDesc->AddMIDINode(kFieldGlobalMidiNode, AAX_eMIDINodeType_Global,
-                                setupInfo.mGlobalMidiNodeName, setupInfo.mGlobalMidiMask);
-  else
-    placeholder(kFieldGlobalMidiNode);
-
-  if (setupInfo.mHasInputMidiNode)
-    err = compDesc->AddMIDINode(kFieldInputMidiNode, AAX_eMIDINodeType_LocalInput,
-                                setupInfo.mInputMidiNodeName, setupInfo.mInputMidiChannelMask);
-  else
-    placeholder(kFieldInputMidiNode);
-
-  if (setupInfo.mHasOutputMidiNode)
-    err = compDesc->AddMIDINode(kFieldOutputMidiNode, AAX_eMIDINodeType_LocalOutput,
-                                setupInfo.mOutputMidiNodeName, setupInfo.mOutputMidiChannelMask);
-  else
-    placeholder(kFieldOutputMidiNode);
-
-  if (setupInfo.mHasTransportNode)
-    err = compDesc->AddMIDINode(kFieldTransportNode, AAX_eMIDINodeType_Transport,
-                                kTransportNodeName, kTransportNodeMask);
-  else
-    placeholder(kFieldTransportNode);
+  nodeOrPlaceholder(setupInfo.mHasGlobalMidiNode, kFieldGlobalMidiNode, AAX_eMIDINodeType_Global,
+                    setupInfo.mGlobalMidiNodeName, setupInfo.mGlobalMidiMask);
+  nodeOrPlaceholder(setupInfo.mHasInputMidiNode, kFieldInputMidiNode,
+                    AAX_eMIDINodeType_LocalInput, setupInfo.mInputMidiNodeName,
+                    setupInfo.mInputMidiChannelMask);
+  nodeOrPlaceholder(setupInfo.mHasOutputMidiNode, kFieldOutputMidiNode,
+                    AAX_eMIDINodeType_LocalOutput, setupInfo.mOutputMidiNodeName,
+                    setupInfo.mOutputMidiChannelMask);
+  nodeOrPlaceholder(setupInfo.mHasTransportNode, kFieldTransportNode, AAX_eMIDINodeType_Transport,
+                    kTransportNodeName, kTransportNodeMask);
 
   // All fifteen slots are always declared: nodes first, placeholders for the rest.
   AAX_ASSERT(setupInfo.mNumAdditionalInputMIDINodes <= kMaxAdditionalMIDINodes);
   for (int32_t i = 0; i < kMaxAdditionalMIDINodes; ++i)
   {
-    if (i < setupInfo.mNumAdditionalInputMIDINodes)
-    {
-      const std::string nodeName =
-          setupInfo.mInputMidiNodeName ? setupInfo.mInputMidiNodeName : "";
-      err = compDesc->AddMIDINode(kFieldAdditionalMidiNodes + i, AAX_eMIDINodeType_LocalInput,
-                                  nodeName.c_str(), setupInfo.mInputMidiChannelMask);
-    }
-    else
-      placeholder(kFieldAdditionalMidiNodes + i);
+    const bool wanted = i < setupInfo.mNumAdditionalInputMIDINodes;
+    const std::string nodeName =
+        wanted && setupInfo.mInputMidiNodeName ? setupInfo.mInputMidiNodeName : "";
+    nodeOrPlaceholder(wanted, kFieldAdditionalMidiNodes + i, AAX_eMIDINodeType_LocalInput,
+                      nodeName.c_str(), setupInfo.mInputMidiChannelMask);
   }
 
   err = compDesc->AddAudioIn(kFieldAudioInputs);

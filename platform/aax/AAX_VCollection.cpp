@@ -13,26 +13,19 @@ AAX_VCollection::AAX_VCollection(IACFUnknown* host)
 
 AAX_VCollection::~AAX_VCollection()
 {
-  mDescriptors.clear(); // the wrappers only borrow the host objects
+  mDescriptors.Clear(); // the wrappers only borrow the host objects
   if (mHostCollection) mHostCollection->Release();
 }
 
 AAX_IEffectDescriptor* AAX_VCollection::NewDescriptor()
 {
-  if (!mHostCollection) return nullptr;
-  AAX_IACFEffectDescriptor* hostDescriptor = mHostCollection->NewDescriptor();
-  if (!hostDescriptor) return nullptr;
-  mDescriptors.push_back(std::make_unique<AAX_VEffectDescriptor>(hostDescriptor));
-  return mDescriptors.back().get();
+  return mHostCollection ? mDescriptors.Adopt(mHostCollection->NewDescriptor()) : nullptr;
 }
 
 AAX_Result AAX_VCollection::AddEffect(const char* effectID, AAX_IEffectDescriptor* descriptor)
 {
   if (!mHostCollection) return AAX_ERROR_NULL_OBJECT;
-  // Only descriptors made here have a host descriptor behind them that this host knows.
-  AAX_IACFEffectDescriptor* hostDescriptor = nullptr;
-  for (const auto& made : mDescriptors)
-    if (made.get() == descriptor) hostDescriptor = made->GetHostDescriptor();
+  AAX_IACFEffectDescriptor* hostDescriptor = mDescriptors.HostOf(descriptor);
   if (!hostDescriptor) return AAX_ERROR_NULL_OBJECT;
   return mHostCollection->AddEffect(effectID, hostDescriptor);
 }

@@ -4,12 +4,10 @@
 // when it goes. Registration thread.
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include "AAX_DescriptionHost.h"
 #include "AAX_ICollection.h"
 #include "AAX_VEffectDescriptor.h"
+#include "AAX_VOwnedWrappers.h"
 
 class AAX_VCollection final : public AAX_ICollection
 {
@@ -32,9 +30,9 @@ public:
   // null (no host collection, or the host gives none).
   IACFUnknown* GetPluginDefinition();
 
-  AAX_IACFCollection* GetHostCollection() const { return mHostCollection; }
+  AAX_IACFCollection* GetHost() const { return mHostCollection; }
 
 private:
   AAX_IACFCollection* mHostCollection = nullptr; // one reference, released by the destructor
-  std::vector<std::unique_ptr<AAX_VEffectDescriptor>> mDescriptors;
+  AAX_VOwnedWrappers<AAX_VEffectDescriptor> mDescriptors;
 };

@@ -67,11 +67,7 @@ AAX_Result AAX_VComponentDescriptor::AddDataInPort(AAX_CFieldIndex field, uint32
 
 AAX_IPropertyMap* AAX_VComponentDescriptor::NewPropertyMap()
 {
-  if (!mHostDescriptor) return nullptr;
-  AAX_IACFPropertyMap* hostMap = mHostDescriptor->NewPropertyMap();
-  if (!hostMap) return nullptr;
-  mPropertyMaps.push_back(std::make_unique<AAX_VPropertyMap>(hostMap));
-  return mPropertyMaps.back().get();
+  return mHostDescriptor ? mPropertyMaps.Adopt(mHostDescriptor->NewPropertyMap()) : nullptr;
 }
 
 AAX_Result AAX_VComponentDescriptor::AddProcessProc_Native(AAX_CProcessProc processProc,
@@ -81,10 +77,7 @@ AAX_Result AAX_VComponentDescriptor::AddProcessProc_Native(AAX_CProcessProc proc
                                                            AAX_CSelector* outSelector)
 {
   if (!mHostDescriptor) return AAX_ERROR_NULL_OBJECT;
-  // Only maps made here have a host map behind them that this host knows.
-  AAX_IACFPropertyMap* hostMap = nullptr;
-  for (const auto& map : mPropertyMaps)
-    if (map.get() == properties) hostMap = map->GetHostMap();
+  AAX_IACFPropertyMap* hostMap = mPropertyMaps.HostOf(properties);
   if (!hostMap) return AAX_ERROR_NULL_OBJECT;
   return mHostDescriptor->AddProcessProc_Native(processProc, hostMap, instanceInitProc,
                                                 backgroundProc, outSelector);

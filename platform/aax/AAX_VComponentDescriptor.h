@@ -3,11 +3,9 @@
 // it makes. Owned by the AAX_VEffectDescriptor that made it. Registration thread.
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include "AAX_DescriptionHost.h"
 #include "AAX_IComponentDescriptor.h"
+#include "AAX_VOwnedWrappers.h"
 #include "AAX_VPropertyMap.h"
 
 class AAX_VComponentDescriptor final : public AAX_IComponentDescriptor
@@ -40,9 +38,9 @@ public:
                                    AAX_CBackgroundProc backgroundProc,
                                    AAX_CSelector* outSelector) override;
 
-  AAX_IACFComponentDescriptor* GetHostDescriptor() const { return mHostDescriptor; }
+  AAX_IACFComponentDescriptor* GetHost() const { return mHostDescriptor; }
 
 private:
   AAX_IACFComponentDescriptor* mHostDescriptor;
-  std::vector<std::unique_ptr<AAX_VPropertyMap>> mPropertyMaps;
+  AAX_VOwnedWrappers<AAX_VPropertyMap> mPropertyMaps;
 };

@@ -7,20 +7,13 @@ AAX_VEffectDescriptor::AAX_VEffectDescriptor(AAX_IACFEffectDescriptor* hostDescr
 
 AAX_IComponentDescriptor* AAX_VEffectDescriptor::NewComponentDescriptor()
 {
-  if (!mHostDescriptor) return nullptr;
-  AAX_IACFComponentDescriptor* hostComponent = mHostDescriptor->NewComponentDescriptor();
-  if (!hostComponent) return nullptr;
-  mComponents.push_back(std::make_unique<AAX_VComponentDescriptor>(hostComponent));
-  return mComponents.back().get();
+  return mHostDescriptor ? mComponents.Adopt(mHostDescriptor->NewComponentDescriptor()) : nullptr;
 }
 
 AAX_Result AAX_VEffectDescriptor::AddComponent(AAX_IComponentDescriptor* component)
 {
   if (!mHostDescriptor) return AAX_ERROR_NULL_OBJECT;
-  // Only components made here have a host descriptor behind them that this host knows.
-  AAX_IACFComponentDescriptor* hostComponent = nullptr;
-  for (const auto& made : mComponents)
-    if (made.get() == component) hostComponent = made->GetHostDescriptor();
+  AAX_IACFComponentDescriptor* hostComponent = mComponents.HostOf(component);
   if (!hostComponent) return AAX_ERROR_NULL_OBJECT;
   return mHostDescriptor->AddComponent(hostComponent);
 }

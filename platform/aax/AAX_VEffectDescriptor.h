@@ -3,12 +3,10 @@
 // wrappers it makes. Owned by the AAX_VCollection that made it. Registration thread.
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include "AAX_DescriptionHost.h"
 #include "AAX_IEffectDescriptor.h"
 #include "AAX_VComponentDescriptor.h"
+#include "AAX_VOwnedWrappers.h"
 
 class AAX_VEffectDescriptor final : public AAX_IEffectDescriptor
 {
@@ -26,9 +24,9 @@ public:
   using AAX_IEffectDescriptor::AddProcPtr;
   AAX_Result AddProcPtr(AAX_CProcPtr procedure, AAX_CProcPtrID procID) override;
 
-  AAX_IACFEffectDescriptor* GetHostDescriptor() const { return mHostDescriptor; }
+  AAX_IACFEffectDescriptor* GetHost() const { return mHostDescriptor; }
 
 private:
   AAX_IACFEffectDescriptor* mHostDescriptor;
-  std::vector<std::unique_ptr<AAX_VComponentDescriptor>> mComponents;
+  AAX_VOwnedWrappers<AAX_VComponentDescriptor> mComponents;
 };

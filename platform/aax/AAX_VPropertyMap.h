@@ -17,7 +17,7 @@ public:
 
   AAX_Result AddProperty(AAX_EProperty property, AAX_CPropertyValue value) override;
 
-  AAX_IACFPropertyMap* GetHostMap() const { return mHostMap; }
+  AAX_IACFPropertyMap* GetHost() const { return mHostMap; }
 
   // Largest layout index (upper 16 bits of a stem format) a map without the V2 interface takes.
   static constexpr int32_t kMaxBasicStemLayoutIndex = 12;

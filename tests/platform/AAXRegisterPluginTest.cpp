@@ -31,13 +31,9 @@ protected:
 
   std::vector<std::string> Traces() const
   {
-    std::vector<std::string> traces;
     for (const HostCall& call : mHost.CallsOf("Trace"))
-    {
       EXPECT_EQ(call.mNumbers.at(0), AAX_eTracePriorityHost_Critical);
-      traces.push_back(call.mTexts.at(0));
-    }
-    return traces;
+    return mHost.Traces();
   }
 
   // The last call the module made into the description (services calls left out).

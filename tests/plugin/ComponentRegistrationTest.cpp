@@ -73,24 +73,13 @@ protected:
     return calls;
   }
 
-  // The properties of map0 as "id=value".
-  std::vector<std::string> Properties() const
-  {
-    std::vector<std::string> properties;
-    for (const HostCall& call : mHost.CallsOn("map0"))
-      properties.push_back(call.mArgs.at(0) + "=" + call.mArgs.at(1));
-    return properties;
-  }
+  std::vector<std::string> Properties() const { return mHost.Properties("map0"); }
 
   std::vector<std::string> AssertionTexts() const
   {
-    std::vector<std::string> texts;
     for (const HostCall& call : mHost.CallsOf("HandleAssertFailure"))
-    {
       EXPECT_EQ(call.mNumbers.at(1), 1); // flags
-      texts.push_back(call.mTexts.at(1));
-    }
-    return texts;
+    return mHost.AssertionNotes();
   }
 
   RecordingHost mHost;
@@ -399,11 +388,9 @@ TEST_P(ComponentRegistrationFailure, FirstRefusedCallThrowsAndStops)
     EXPECT_EQ(error.Result(), c.mExpected);
   }
   EXPECT_EQ(mHost.Log(false).back(), c.mLastCall);
-  const std::vector<HostCall> traces = mHost.CallsOf("Trace");
-  ASSERT_EQ(traces.size(), 1u);
-  EXPECT_EQ(traces[0].mTexts[0], "AAX_CheckedResult - throwing " +
-                                     std::string(AAX_ResultName(c.mExpected)) + " (" +
-                                     std::to_string(c.mExpected) + ")");
+  EXPECT_EQ(mHost.Traces(), std::vector<std::string>{"AAX_CheckedResult - throwing " +
+                                                     std::string(AAX_ResultName(c.mExpected)) +
+                                                     " (" + std::to_string(c.mExpected) + ")"});
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -48,14 +48,6 @@ protected:
     return outline;
   }
 
-  std::vector<std::string> Properties(const std::string& map) const
-  {
-    std::vector<std::string> properties;
-    for (const HostCall& call : mHost.CallsOn(map))
-      properties.push_back(call.mArgs.at(0) + "=" + call.mArgs.at(1));
-    return properties;
-  }
-
   RecordingHost mHost;
 };
 
@@ -77,12 +69,12 @@ TEST_F(EffectDescriptionTest, DescribesOneEffectWithAMonoAndAStereoComponent)
                 "collection0.SetPackageVersion(0x00020000)"}));
 
   // Mono: 'Kelv', 'VNO1', 'IEF1', 'IEA1'; bypassable, transport, multi-mono allowed.
-  EXPECT_EQ(Properties("map0"),
+  EXPECT_EQ(mHost.Properties("map0"),
             (std::vector<std::string>{"56=0x00000000", "51=0x00000001", "52=0x00000001",
                                       "60=0x00000001", "300=0x00000001", "306=0x00000001",
                                       "11=0x4B656C76", "12=0x564E4F31", "13=0x49454631",
                                       "14=0x49454131"}));
-  EXPECT_EQ(Properties("map1"),
+  EXPECT_EQ(mHost.Properties("map1"),
             (std::vector<std::string>{"56=0x00000000", "51=0x00010002", "52=0x00010002",
                                       "60=0x00000001", "300=0x00000001", "306=0x00000001",
                                       "11=0x4B656C76", "12=0x564E4F31", "13=0x49454632",

@@ -25,6 +25,19 @@ HostCall MakeCall(const std::string& object, const char* method)
   call.mMethod = method;
   return call;
 }
+
+// A New... call of caller: records it with the new object's name, then makes the object and
+// keeps it in list, or gives null when the call is made to fail.
+template <class TRecorded>
+TRecorded* MakeRecorded(RecordingHost& host, const std::string& caller, const char* method,
+                        const char* kind, std::vector<std::unique_ptr<TRecorded>>& list)
+{
+  const std::string name = host.NextName(kind);
+  if (host.Record(MakeCall(caller, method), {RecordingHost::Object(name)}) != AAX_SUCCESS)
+    return nullptr;
+  list.push_back(std::make_unique<TRecorded>(host, name));
+  return list.back().get();
+}
 } // namespace
 
 std::string HostCall::ToString() const
@@ -138,12 +151,7 @@ AAX_Result RecordingComponentDescriptor::AddDataInPort(AAX_CFieldIndex field, ui
 
 AAX_IACFPropertyMap* RecordingComponentDescriptor::NewPropertyMap()
 {
-  const std::string name = mHost.NextName("map");
-  if (mHost.Record(MakeCall(mName, "NewPropertyMap"), {RecordingHost::Object(name)}) !=
-      AAX_SUCCESS)
-    return nullptr;
-  mMaps.push_back(std::make_unique<RecordingPropertyMap>(mHost, name));
-  return mMaps.back().get();
+  return MakeRecorded(mHost, mName, "NewPropertyMap", "map", mMaps);
 }
 
 AAX_Result RecordingComponentDescriptor::AddProcessProc_Native(
@@ -172,12 +180,7 @@ RecordingEffectDescriptor::~RecordingEffectDescriptor() = default;
 
 AAX_IACFComponentDescriptor* RecordingEffectDescriptor::NewComponentDescriptor()
 {
-  const std::string name = mHost.NextName("component");
-  if (mHost.Record(MakeCall(mName, "NewComponentDescriptor"), {RecordingHost::Object(name)}) !=
-      AAX_SUCCESS)
-    return nullptr;
-  mComponents.push_back(std::make_unique<RecordingComponentDescriptor>(mHost, name));
-  return mComponents.back().get();
+  return MakeRecorded(mHost, mName, "NewComponentDescriptor", "component", mComponents);
 }
 
 AAX_Result RecordingEffectDescriptor::AddComponent(AAX_IACFComponentDescriptor* component)
@@ -216,12 +219,7 @@ RecordingCollection::~RecordingCollection() = default;
 
 AAX_IACFEffectDescriptor* RecordingCollection::NewDescriptor()
 {
-  const std::string name = mHost.NextName("descriptor");
-  if (mHost.Record(MakeCall(mName, "NewDescriptor"), {RecordingHost::Object(name)}) !=
-      AAX_SUCCESS)
-    return nullptr;
-  mDescriptors.push_back(std::make_unique<RecordingEffectDescriptor>(mHost, name));
-  return mDescriptors.back().get();
+  return MakeRecorded(mHost, mName, "NewDescriptor", "descriptor", mDescriptors);
 }
 
 AAX_Result RecordingCollection::AddEffect(const char* effectID,
@@ -279,11 +277,10 @@ ACFRESULT RecordingHost::QueryInterface(const acfIID& iid, void** outInterface)
 
 AAX_IACFCollection* RecordingHost::NewCollection()
 {
-  const std::string name = NextName("collection");
-  if (Record(MakeCall("host", "NewCollection"), {Object(name)}) != AAX_SUCCESS) return nullptr;
-  mCollections.push_back(std::make_unique<RecordingCollection>(*this, name));
-  mCollections.back()->AddRef();
-  return mCollections.back().get();
+  RecordingCollection* collection =
+      MakeRecorded(*this, "host", "NewCollection", "collection", mCollections);
+  if (collection) collection->AddRef(); // the caller's reference
+  return collection;
 }
 
 AAX_Result RecordingHost::HandleAssertFailure(const char* file, int32_t line, const char* note,
@@ -332,6 +329,28 @@ std::vector<HostCall> RecordingHost::CallsOf(const std::string& method) const
   for (const HostCall& call : mCalls)
     if (call.mMethod == method) calls.push_back(call);
   return calls;
+}
+
+std::vector<std::string> RecordingHost::Properties(const std::string& map) const
+{
+  std::vector<std::string> properties;
+  for (const HostCall& call : CallsOn(map))
+    properties.push_back(call.mArgs.at(0) + "=" + call.mArgs.at(1));
+  return properties;
+}
+
+std::vector<std::string> RecordingHost::Traces() const
+{
+  std::vector<std::string> traces;
+  for (const HostCall& call : CallsOf("Trace")) traces.push_back(call.mTexts.at(0));
+  return traces;
+}
+
+std::vector<std::string> RecordingHost::AssertionNotes() const
+{
+  std::vector<std::string> notes;
+  for (const HostCall& call : CallsOf("HandleAssertFailure")) notes.push_back(call.mTexts.at(1));
+  return notes;
 }
 
 int RecordingHost::CollectionRefCount() const

@@ -204,6 +204,11 @@ public:
   // The calls on one object ("component1"), or of one method, in order.
   std::vector<HostCall> CallsOn(const std::string& object) const;
   std::vector<HostCall> CallsOf(const std::string& method) const;
+  // A map's properties as "id=value" ("51=0x00000001"), in order.
+  std::vector<std::string> Properties(const std::string& map) const;
+  // The texts of the traces, and the expression texts of the assertion reports, in order.
+  std::vector<std::string> Traces() const;
+  std::vector<std::string> AssertionNotes() const;
 
   // Reference counts: the collection given by NewCollection (0 when none), the definition.
   int CollectionRefCount() const;
