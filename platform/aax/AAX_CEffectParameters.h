@@ -12,6 +12,7 @@ class AAX_CEffectParameters : public AAX_IEffectParameters, public CACFUnknown
 {
 public:
   AAX_CEffectParameters();
+  // Gives back the host interfaces still held.
   ~AAX_CEffectParameters() override;
 
   // IACFUnknown: the host's references; the last release deletes the object. Any thread.
@@ -19,8 +20,15 @@ public:
   acfUInt32 AddRef() override { return InternalAddRef(); }
   acfUInt32 Release() override { return InternalRelease(); }
 
+  // Host thread: takes the controller and the automation delegate from the context (one
+  // reference each), hands the delegate to the parameters, then EffectInit. Allocates.
   AAX_Result Initialize(IACFUnknown* hostContext) override;
+  // Host thread: the parameters lose the delegate; both host interfaces are released.
   AAX_Result Uninitialize() override;
+
+  // Parameter queries, host threads. An identifier no parameter has gives
+  // AAX_ERROR_INVALID_PARAMETER_ID, a null out-pointer AAX_ERROR_NULL_OBJECT. Texts are cut
+  // to fit capacity bytes, terminator included; capacity < 1 gives AAX_ERROR_INVALID_ARGUMENT.
 
   AAX_Result GetNumberOfParameters(int32_t* outCount) const override;
   AAX_Result GetMasterBypassParameter(char* outID, int32_t capacity) const override;
@@ -38,6 +46,7 @@ public:
   AAX_Result UpdateParameterNormalizedValue(AAX_CParamID id, double normalizedValue,
                                             AAX_EUpdateSource source) override;
 
+  // Chunks: one chunk; the derived class answers for it. Host thread.
   AAX_Result GetNumberOfChunks(int32_t* outCount) const override;
   AAX_Result GetChunkIDFromIndex(int32_t index, AAX_CTypeID* outChunkID) const override;
   AAX_Result GetChunkSize(AAX_CTypeID chunkID, uint32_t* outSize) const override;
@@ -46,11 +55,17 @@ public:
   AAX_Result CompareActiveChunk(const AAX_SPlugInChunk* chunk, AAX_CBoolean* outIsEqual) const override;
   AAX_Result GetNumberOfChanges(int32_t* outCount) const override;
 
+  // Default: the field zero-filled. Host thread.
   AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) const override;
+  // Default: nothing. Host main thread.
   AAX_Result TimerWakeup() override;
 
   // The master bypass parameter's identifier.
   static constexpr const char* kMasterBypassID = "MasterBypassID";
+
+  // Called after every granted parameter update: the render side learns of the change by a
+  // new state number. Host thread. Default: nothing.
+  virtual AAX_Result GenerateCoefficients() { return AAX_SUCCESS; }
 
 protected:
   // Called by Initialize once the controller is known: publish the parameters here.
@@ -63,7 +78,8 @@ protected:
   int32_t mChangeCount = 0; // counts restores and host parameter updates
 
 private:
-  IACFUnknown* mHostContext = nullptr;
-  AAX_IController* mController = nullptr;
-  AAX_IAutomationDelegate* mAutomationDelegate = nullptr;
+  void ReleaseHostInterfaces();
+
+  AAX_IController* mController = nullptr;                 // one reference, or null
+  AAX_IAutomationDelegate* mAutomationDelegate = nullptr; // one reference, or null
 };

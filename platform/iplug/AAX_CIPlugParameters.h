@@ -62,16 +62,18 @@ public:
   AAX_CIPlugParameters();
   ~AAX_CIPlugParameters() override;
 
-  // Zero-fills a private-data field; slot 23 then receives this instance's address (it must be
-  // exactly sizeof(AAX_SIPlugPrivateData), else the assertion is reported). Host thread.
-  AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t size) const override;
+  // Zero-fills a private-data field; slot 23 then receives this instance's address. A slot 23
+  // of another size than sizeof(AAX_SIPlugPrivateData) is reported to the host as a failed
+  // assertion; it receives the address only when it has room for it. Host thread.
+  AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t iDataSize) const override;
 
   // The native render procedure registered for every component. Audio thread. For each record
   // in [begin, end) whose private data names an instance, hands it to RenderHostBlock.
   static void RenderAudioProc(RenderInfo* const inInstancesBegin[], const void* inInstancesEnd);
 
-  // Advances the state number and posts it to slot 25's data-in port.
-  AAX_Result GenerateCoefficients();
+  // Advances the state number and posts it to slot 25's data-in port through the controller
+  // (after every granted parameter update). Host thread.
+  AAX_Result GenerateCoefficients() override;
 
 protected:
   // One render call of this instance. Audio thread; no allocation, no lock.

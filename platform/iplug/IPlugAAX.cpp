@@ -1,9 +1,31 @@
 #include "IPlugAAX.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "AAX_CBinaryTaperDelegate.h"
+#include "AAX_CIPlugTaperDelegate.h"
+#include "AAX_CLinearTaperDelegate.h"
+#include "AAX_CNumberDisplayDelegate.h"
+#include "AAX_CParameter.h"
+#include "AAX_CStringDisplayDelegate.h"
+#include "AAX_CUnitDisplayDelegateDecorator.h"
 
 namespace iplug
 {
+
+namespace
+{
+constexpr int32_t kHostParameterSteps = 128;
+
+// Channels of a stem format as this layer renders them: 1 or 2.
+int ChannelsOf(AAX_EStemFormat format)
+{
+  return std::clamp(int(AAX_STEM_FORMAT_CHANNEL_COUNT(format)), 1, 2);
+}
+} // namespace
 
 IPlugAAX::IPlugAAX(const HostInstanceInfo& info, const PluginConfig& config)
   : IPlugAPIBase(config), IPlugProcessor(config)
@@ -14,6 +36,8 @@ IPlugAAX::IPlugAAX(const HostInstanceInfo& info, const PluginConfig& config)
     std::snprintf(id, sizeof(id), "%i", i + 1);
     mAaxParamIDs.emplace_back(id);
   }
+  mNumHostInputs = std::clamp(MaxNChannels(true), 1, 2);
+  mNumHostOutputs = std::clamp(MaxNChannels(false), 1, 2);
   for (auto& buffer : mInputBuffers) buffer.assign(kMaxBlockFrames, 0.0);
   for (auto& buffer : mOutputBuffers) buffer.assign(kMaxBlockFrames, 0.0);
   mScratchInput.assign(kMaxBlockFrames, 0.0f);
@@ -23,15 +47,192 @@ IPlugAAX::IPlugAAX(const HostInstanceInfo& info, const PluginConfig& config)
 
 IPlugAAX::~IPlugAAX() = default;
 
-// Initial skeleton of the host side; written in full with the AAX layer.
-AAX_Result IPlugAAX::EffectInit() { return AAX_SUCCESS; }
-AAX_Result IPlugAAX::UpdateParameterNormalizedValue(AAX_CParamID, double, AAX_EUpdateSource) { return AAX_SUCCESS; }
-AAX_Result IPlugAAX::TimerWakeup() { return AAX_SUCCESS; }
-void IPlugAAX::ReportLatency(int samples) { mLatency = samples; }
-void IPlugAAX::BeginInformHostOfParamChange(int) {}
-void IPlugAAX::InformHostOfParamChange(int, double) {}
-void IPlugAAX::EndInformHostOfParamChange(int) {}
-void IPlugAAX::OnIdleTimer() {}
-void IPlugAAX::RenderHostBlock(RenderInfo*) {}
+AAX_Result IPlugAAX::EffectInit()
+{
+  if (AAX_IController* controller = Controller())
+  {
+    AAX_CSampleRate rate = 0.0f;
+    if (controller->GetSampleRate(&rate) == AAX_SUCCESS) mSampleRate = double(rate);
+    AAX_EStemFormat format = AAX_eStemFormat_None;
+    if (controller->GetInputStemFormat(&format) == AAX_SUCCESS) mNumHostInputs = ChannelsOf(format);
+    if (controller->GetOutputStemFormat(&format) == AAX_SUCCESS)
+      mNumHostOutputs = ChannelsOf(format);
+  }
+
+  // The host's own master bypass comes first; it is not a framework parameter.
+  auto bypass = std::make_unique<AAX_CParameter<bool>>(
+    kMasterBypassID, "Master Bypass", false, AAX_CBinaryTaperDelegate<bool>(),
+    AAX_CStringDisplayDelegate<bool>({{false, "on"}, {true, "bypass"}}), true);
+  bypass->SetNumberOfSteps(2);
+  bypass->SetType(AAX_eParameterType_Discrete);
+  mMasterBypass = bypass.get();
+  mParameterManager.AddParameter(std::move(bypass));
+
+  for (int i = 0; i < NParams(); ++i)
+  {
+    const IParam& param = *GetParam(i);
+    const char* id = GetAAXParamID(i);
+    if (param.Type() == IParam::kTypeDouble)
+    {
+      auto host = std::make_unique<AAX_CParameter<double>>(
+        id, param.GetName(), param.GetDefault(), AAX_CIPlugTaperDelegate<double>(param),
+        AAX_CUnitDisplayDelegateDecorator<double>(AAX_CNumberDisplayDelegate<double, 2, 0>(),
+                                                  param.GetLabel()),
+        param.GetCanAutomate());
+      host->SetNumberOfSteps(kHostParameterSteps);
+      host->SetType(AAX_eParameterType_Continuous);
+      mParameterManager.AddParameter(std::move(host));
+    }
+    else
+    {
+      auto host = std::make_unique<AAX_CParameter<int>>(
+        id, param.GetName(), int(param.GetDefault()),
+        AAX_CLinearTaperDelegate<int, 1>(int(param.GetMin()), int(param.GetMax())),
+        AAX_CUnitDisplayDelegateDecorator<int>(AAX_CNumberDisplayDelegate<int, 0, 0>(),
+                                               param.GetLabel()),
+        param.GetCanAutomate());
+      host->SetNumberOfSteps(kHostParameterSteps);
+      host->SetType(AAX_eParameterType_Continuous);
+      mParameterManager.AddParameter(std::move(host));
+    }
+  }
+
+  ResetProcessing();
+  return AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::UpdateParameterNormalizedValue(AAX_CParamID id, double normalizedValue,
+                                                    AAX_EUpdateSource source)
+{
+  const AAX_Result result =
+    AAX_CIPlugParameters::UpdateParameterNormalizedValue(id, normalizedValue, source);
+  if (result != AAX_SUCCESS) return result;
+
+  for (int paramIdx = 0; paramIdx < NParams(); ++paramIdx)
+  {
+    if (mAaxParamIDs[size_t(paramIdx)] != id) continue;
+    IParam* param = GetParam(paramIdx);
+    param->SetNormalized(normalizedValue);
+    mParamChangeFromProcessor.Push(ParamTuple{paramIdx, param->GetNormalized()});
+    OnParamChange(paramIdx, kParamSourceHost);
+    ++mChangeCount;
+    break;
+  }
+  return AAX_SUCCESS;
+}
+
+AAX_Result IPlugAAX::TimerWakeup()
+{
+  Timer::ProcessTimersOfThisThread();
+  return AAX_SUCCESS;
+}
+
+void IPlugAAX::ReportLatency(int samples)
+{
+  if (AAX_IController* controller = Controller()) controller->SetSignalLatency(samples);
+  mLatency = samples;
+  // The line's storage is allocated at construction; only its length changes here.
+  mBypassDelayLength = std::clamp(samples, 0, kMaxBypassDelay);
+  mBypassDelayPosition = 0;
+  for (auto& line : mBypassDelay) std::fill_n(line.begin(), mBypassDelayLength, 0.0f);
+}
+
+void IPlugAAX::BeginInformHostOfParamChange(int paramIdx)
+{
+  if (AAX_IAutomationDelegate* automation = AutomationDelegate())
+    automation->PostTouchRequest(GetAAXParamID(paramIdx));
+}
+
+void IPlugAAX::InformHostOfParamChange(int paramIdx, double normalizedValue)
+{
+  SetParameterNormalizedValue(GetAAXParamID(paramIdx), normalizedValue);
+}
+
+void IPlugAAX::EndInformHostOfParamChange(int paramIdx)
+{
+  if (AAX_IAutomationDelegate* automation = AutomationDelegate())
+    automation->PostReleaseRequest(GetAAXParamID(paramIdx));
+}
+
+void IPlugAAX::OnIdleTimer()
+{
+  if (!mHasEditor) return;
+  ParamTuple change{};
+  while (mParamChangeFromProcessor.Pop(change))
+    SendParameterValueFromDelegate(change.mIndex, change.mValue, true);
+}
+
+void IPlugAAX::RenderHostBlock(RenderInfo* renderInfo)
+{
+  const int frames = renderInfo->mBufferLength ? *renderInfo->mBufferLength : 0;
+  if (frames > mBlockSize)
+  {
+    // The buffers are preallocated for kMaxBlockFrames; longer blocks go in slices.
+    mBlockSize = frames;
+    ResetProcessing();
+  }
+
+  float* const* inputs = renderInfo->mAudioInputs;
+  float* const* outputs = renderInfo->mAudioOutputs;
+  if (!inputs || !outputs) return;
+
+  if (mMasterBypass && mMasterBypass->GetValue())
+  {
+    RenderMasterBypass(inputs, outputs, frames);
+    return;
+  }
+
+  // An empty block still reaches the processor, which checks its latency at every block end.
+  int offset = 0;
+  do
+  {
+    const int slice = std::clamp(frames - offset, 0, kMaxBlockFrames);
+    ProcessChannelBuffers(inputs, outputs, offset, slice);
+    offset += slice;
+  } while (offset < frames);
+}
+
+void IPlugAAX::ProcessChannelBuffers(float* const* inputs, float* const* outputs, int offset,
+                                     int frames)
+{
+  const float* hostInputs[2];
+  float* hostOutputs[2];
+  sample* processInputs[2];
+  sample* processOutputs[2];
+  for (int c = 0; c < 2; ++c)
+  {
+    hostInputs[c] = c < mNumHostInputs ? inputs[c] + offset : mScratchInput.data();
+    hostOutputs[c] = c < mNumHostOutputs ? outputs[c] + offset : mScratchOutput.data();
+    processInputs[c] = mInputBuffers[c].data();
+    processOutputs[c] = mOutputBuffers[c].data();
+    for (int i = 0; i < frames; ++i) processInputs[c][i] = sample(hostInputs[c][i]);
+  }
+
+  ProcessAudioBlock(processInputs, processOutputs, frames);
+
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < frames; ++i) hostOutputs[c][i] = float(processOutputs[c][i]);
+}
+
+void IPlugAAX::RenderMasterBypass(float* const* inputs, float* const* outputs, int frames)
+{
+  const int length = mBypassDelayLength;
+  for (int i = 0; i < frames; ++i)
+  {
+    for (int c = 0; c < mNumHostOutputs; ++c)
+    {
+      const float input = c < mNumHostInputs ? inputs[c][i] : 0.0f;
+      if (length == 0)
+      {
+        outputs[c][i] = input;
+        continue;
+      }
+      float& slot = mBypassDelay[c][size_t(mBypassDelayPosition)];
+      outputs[c][i] = slot;
+      slot = input;
+    }
+    if (length > 0 && ++mBypassDelayPosition == length) mBypassDelayPosition = 0;
+  }
+}
 
 } // namespace iplug

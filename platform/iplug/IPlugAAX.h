@@ -12,6 +12,8 @@
 #include "IPlugProcessor.h"
 #include "IPlugQueue.h"
 
+template <typename T> class AAX_CParameter;
+
 namespace iplug
 {
 
@@ -22,11 +24,13 @@ public:
   IPlugAAX(const HostInstanceInfo& info, const PluginConfig& config);
   ~IPlugAAX() override;
 
-  // Host thread: sample rate from the host, master bypass and host parameters "1".."N",
-  // then ResetProcessing.
+  // Host thread: sample rate and channel counts from the host, the master bypass and host
+  // parameters "1".."N", then ResetProcessing. Allocates.
   AAX_Result EffectInit() override;
 
-  // Host thread: store the value, queue it for the editor, OnParamChange with "Host", count.
+  // Any host thread (one at a time): the host parameter takes the value; for a framework
+  // parameter the value is also stored there, queued for the editor (dropped when the queue
+  // is full), announced with OnParamChange and "Host", and counted. Does not allocate.
   AAX_Result UpdateParameterNormalizedValue(AAX_CParamID id, double normalizedValue,
                                             AAX_EUpdateSource source) override;
 
@@ -43,7 +47,8 @@ public:
   // Audio thread: host told, mLatency stored, bypass delay resized and zeroed. No allocation.
   void ReportLatency(int samples) override;
 
-  // Touch, set and release the host parameter of a framework parameter.
+  // Touch, set and release the host parameter of a framework parameter, through the host's
+  // automation (set without one: applied at once). The editor's or the host's thread.
   void BeginInformHostOfParamChange(int paramIdx) override;
   void InformHostOfParamChange(int paramIdx, double normalizedValue) override;
   void EndInformHostOfParamChange(int paramIdx) override;
@@ -51,7 +56,8 @@ public:
   // After a restore: every parameter's value to the open editor's controls.
   void OnStateRestored();
 
-  // Hands the values queued for the editor to its controls (idle timer, constructing thread).
+  // Hands the values queued for the editor to its controls (idle timer, constructing thread;
+  // only with an editor).
   void OnIdleTimer() override;
 
   // Host parameter identifier of a framework parameter: "1" for index 0.
@@ -60,7 +66,17 @@ public:
   static constexpr int kMaxBlockFrames = 8192; // longer host blocks are rendered in slices
 
 protected:
+  // Audio thread; no allocation, no lock, no system call. A block longer than any before
+  // resets the processing first; the master bypass passes the input through, delayed by the
+  // last reported latency; otherwise the channels go to ProcessAudioBlock as float64 (a mono
+  // component's right input is a zeroed scratch channel and its right output is discarded).
   void RenderHostBlock(RenderInfo* renderInfo) override;
+
+  // Host channel counts of this instance's component, from its stem formats (at most 2).
+  int mNumHostInputs = 2;
+  int mNumHostOutputs = 2;
+  // The master bypass host parameter (owned by the parameter manager), once published.
+  const AAX_CParameter<bool>* mMasterBypass = nullptr;
 
   // Host parameter identifiers, one per framework parameter in index order ("1" to "N").
   std::vector<std::string> mAaxParamIDs;
@@ -86,6 +102,13 @@ protected:
   std::vector<float> mBypassDelay[2];
   int mBypassDelayLength = 0;
   int mBypassDelayPosition = 0;
+
+private:
+  // One slice of at most kMaxBlockFrames frames through ProcessAudioBlock. Audio thread.
+  void ProcessChannelBuffers(float* const* inputs, float* const* outputs, int offset,
+                             int frames);
+  // The master bypass: inputs through the bypass delay line into outputs. Audio thread.
+  void RenderMasterBypass(float* const* inputs, float* const* outputs, int frames);
 };
 
 } // namespace iplug

@@ -1,35 +1,20 @@
 #include "IPlugProcessor.h"
 
 #include <cstring>
+#include <vector>
+
+#include "IPlugChannelLayouts.h"
 
 namespace iplug
 {
 
-namespace
-{
-// Largest channel count on either side of "in-out in-out ..." (each side a count).
-void MaxChannels(const char* spec, int& maxIn, int& maxOut)
-{
-  maxIn = maxOut = 0;
-  const char* p = spec ? spec : "";
-  while (*p)
-  {
-    while (*p == ' ') ++p;
-    if (!*p) break;
-    int in = 0, out = 0;
-    while (*p >= '0' && *p <= '9') in = in * 10 + (*p++ - '0');
-    if (*p == '-') ++p;
-    while (*p >= '0' && *p <= '9') out = out * 10 + (*p++ - '0');
-    while (*p && *p != ' ') ++p;
-    if (in > maxIn) maxIn = in;
-    if (out > maxOut) maxOut = out;
-  }
-}
-} // namespace
-
 IPlugProcessor::IPlugProcessor(const PluginConfig& config) : mLatency(config.mLatency)
 {
-  MaxChannels(config.mChannelIOSpec, mMaxInputChannels, mMaxOutputChannels);
+  // Set up for the largest configuration of the channel text.
+  std::vector<IOConfig> configs;
+  int maxInputBuses = 0, maxOutputBuses = 0;
+  ParseChannelLayouts(config.mChannelIOSpec, configs, mMaxInputChannels, mMaxOutputChannels,
+                      maxInputBuses, maxOutputBuses);
 }
 
 IPlugProcessor::~IPlugProcessor() = default;
