@@ -54,6 +54,22 @@ double Distance(const std::array<double, 4>& a, const std::array<double, 4>& b)
   return sum;
 }
 
+size_t Nearest(const std::array<double, 4>& value, const std::vector<std::array<double, 4>>& colours)
+{
+  size_t nearest = 0;
+  double nearestDistance = std::numeric_limits<double>::max();
+  for (size_t k = 0; k < colours.size(); ++k)
+  {
+    const double d = Distance(value, colours[k]);
+    if (d < nearestDistance)
+    {
+      nearestDistance = d;
+      nearest = k;
+    }
+  }
+  return nearest;
+}
+
 // A run of samples [mBegin, mEnd) and its squared error around its mean.
 struct Box
 {
@@ -162,21 +178,7 @@ std::vector<std::array<double, 4>> FitColours(std::vector<Sample> samples, size_
   for (int pass = 0; pass < kRefinePasses; ++pass)
   {
     std::vector<Moments> members(centres.size());
-    for (const Sample& s : samples)
-    {
-      size_t nearest = 0;
-      double nearestDistance = std::numeric_limits<double>::max();
-      for (size_t k = 0; k < centres.size(); ++k)
-      {
-        const double d = Distance(s.mValue, centres[k]);
-        if (d < nearestDistance)
-        {
-          nearestDistance = d;
-          nearest = k;
-        }
-      }
-      members[nearest].Add(s);
-    }
+    for (const Sample& s : samples) members[Nearest(s.mValue, centres)].Add(s);
     for (size_t k = 0; k < centres.size(); ++k)
       if (members[k].mCount > 0)
         for (int c = 0; c < 4; ++c) centres[k][c] = members[k].mSum[c] / members[k].mCount;
@@ -240,19 +242,11 @@ IndexedPicture Quantize(const std::vector<uint8_t>& rgba, int width, int height,
   std::vector<uint8_t> indexOfDistinct(distinct.size());
   for (size_t i = 0; i < distinct.size(); ++i)
   {
-    const auto value = Premultiplied(distinct[i]);
-    size_t nearest = 0;
-    double nearestDistance = std::numeric_limits<double>::max();
-    for (size_t k = 0; k < palette.size(); ++k)
-    {
-      const double d = KeyOf(palette[k]) == distinct[i] ? -1.0 : Distance(value, paletteValues[k]);
-      if (d < nearestDistance)
-      {
-        nearestDistance = d;
-        nearest = k;
-      }
-    }
-    indexOfDistinct[i] = static_cast<uint8_t>(nearest);
+    size_t index = palette.size();
+    for (size_t k = 0; k < palette.size() && index == palette.size(); ++k)
+      if (KeyOf(palette[k]) == distinct[i]) index = k;
+    if (index == palette.size()) index = Nearest(Premultiplied(distinct[i]), paletteValues);
+    indexOfDistinct[i] = static_cast<uint8_t>(index);
   }
 
   IndexedPicture picture;
