@@ -4,6 +4,12 @@
 
 #include "VUNO.h"
 
+// The audio thread reads the settings without ever waiting on a lock.
+static_assert(std::atomic<double>::is_always_lock_free, "settings must be lock-free atomics");
+static_assert(std::atomic<int32_t>::is_always_lock_free, "settings must be lock-free atomics");
+static_assert(std::atomic<OversampleSetting>::is_always_lock_free,
+              "the oversampling pair must be one lock-free atomic");
+
 namespace
 {
 // Rate constants of the three peak followers, per second.

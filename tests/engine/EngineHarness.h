@@ -114,6 +114,33 @@ struct StereoRun
   GuardedChannel mOut[2];
 };
 
+// Every setting and every value the engine carries from sample to sample.
+inline std::vector<double> EngineSnapshot(const VUNO& plugin)
+{
+  const OversampleSetting oversample = plugin.mOversample.load();
+  std::vector<double> values = {plugin.mOutputGain.load(),
+                                double(plugin.mEngaged.load()),
+                                double(oversample.mOversampleFactor),
+                                double(oversample.mOversampleLatency),
+                                plugin.mEnvMediumState,
+                                plugin.mEnvFastState,
+                                plugin.mEnvSlowState,
+                                plugin.mDenormalOffset};
+  for (const RangeMap* map : {&plugin.mAttackMap, &plugin.mSustainMap})
+    for (const std::atomic<double>* field :
+         {&map->mInput, &map->mInMin, &map->mInMax, &map->mOutMin, &map->mOutMax, &map->mOutput})
+      values.push_back(field->load());
+  return values;
+}
+
+inline bool SameFilters(const VUNO& a, const VUNO& b)
+{
+  return std::memcmp(&a.mUpsamplerL, &b.mUpsamplerL, sizeof(HalfBandFir)) == 0 &&
+         std::memcmp(&a.mUpsamplerR, &b.mUpsamplerR, sizeof(HalfBandFir)) == 0 &&
+         std::memcmp(&a.mDownsamplerL, &b.mDownsamplerL, sizeof(HalfBandFir)) == 0 &&
+         std::memcmp(&a.mDownsamplerR, &b.mDownsamplerR, sizeof(HalfBandFir)) == 0;
+}
+
 inline bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }
 
 } // namespace vuno_test

@@ -16,7 +16,9 @@
 
 namespace
 {
+using vuno_test::EngineSnapshot;
 using vuno_test::SameBits;
+using vuno_test::SameFilters;
 using vuno_test::SetParameter;
 using vuno_test::StereoRun;
 
@@ -33,33 +35,6 @@ void SetRawValue(VUNO& plugin, int paramIdx, double value)
   param->ConfigureDouble(name.c_str(), 0.0, -1e12, 1e12, 0.1);
   param->Set(value);
   plugin.OnParamValueChanged(paramIdx);
-}
-
-// Every setting and every value the engine carries from sample to sample.
-std::vector<double> EngineSnapshot(const VUNO& plugin)
-{
-  const OversampleSetting oversample = plugin.mOversample.load();
-  std::vector<double> values = {plugin.mOutputGain.load(),
-                                double(plugin.mEngaged.load()),
-                                double(oversample.mOversampleFactor),
-                                double(oversample.mOversampleLatency),
-                                plugin.mEnvMediumState,
-                                plugin.mEnvFastState,
-                                plugin.mEnvSlowState,
-                                plugin.mDenormalOffset};
-  for (const RangeMap* map : {&plugin.mAttackMap, &plugin.mSustainMap})
-    for (const std::atomic<double>* field :
-         {&map->mInput, &map->mInMin, &map->mInMax, &map->mOutMin, &map->mOutMax, &map->mOutput})
-      values.push_back(field->load());
-  return values;
-}
-
-bool SameFilters(const VUNO& a, const VUNO& b)
-{
-  return std::memcmp(&a.mUpsamplerL, &b.mUpsamplerL, sizeof(HalfBandFir)) == 0 &&
-         std::memcmp(&a.mUpsamplerR, &b.mUpsamplerR, sizeof(HalfBandFir)) == 0 &&
-         std::memcmp(&a.mDownsamplerL, &b.mDownsamplerL, sizeof(HalfBandFir)) == 0 &&
-         std::memcmp(&a.mDownsamplerR, &b.mDownsamplerR, sizeof(HalfBandFir)) == 0;
 }
 
 class EngineTest : public testing::Test

@@ -1,0 +1,106 @@
+// The audio thread allocates nothing: this program replaces the global allocation functions
+// with counting ones and runs blocks across parameter changes and latency reports.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include <gtest/gtest.h>
+
+#include "../EngineHarness.h"
+#include "VUNO.h"
+
+namespace
+{
+std::atomic<bool> gCounting{false};
+std::atomic<long> gAllocations{0};
+
+void* CountedAllocate(std::size_t size)
+{
+  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
+  if (void* block = std::malloc(size ? size : 1)) return block;
+  throw std::bad_alloc();
+}
+
+// Counts the allocations made between its construction and Stop().
+class AllocationCounter
+{
+public:
+  AllocationCounter()
+  {
+    gAllocations.store(0);
+    gCounting.store(true);
+  }
+  ~AllocationCounter() { gCounting.store(false); }
+  long Stop()
+  {
+    gCounting.store(false);
+    return gAllocations.load();
+  }
+};
+} // namespace
+
+void* operator new(std::size_t size) { return CountedAllocate(size); }
+void* operator new[](std::size_t size) { return CountedAllocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+  try
+  {
+    return CountedAllocate(size);
+  }
+  catch (...)
+  {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+  return operator new(size, tag);
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+
+namespace
+{
+using vuno_test::SetParameter;
+
+TEST(AllocationTest, CounterSeesAnAllocation)
+{
+  AllocationCounter counter;
+  void* volatile block = ::operator new(24);
+  ::operator delete(block);
+  EXPECT_EQ(counter.Stop(), 1);
+}
+
+TEST(AllocationTest, BlockProcessingAllocatesNothing)
+{
+  VUNO plugin{iplug::HostInstanceInfo{}};
+  vuno_test::StereoRun run(4096);
+  run.FillWithTestSignal();
+  double* inputs[2] = {run.mIn[0].Data(), run.mIn[1].Data()};
+  double* outputs[2] = {run.mOut[0].Data(), run.mOut[1].Data()};
+  const int blockSizes[] = {512, 0, 1, 4096, 37, 512};
+
+  AllocationCounter counter;
+  int latencyChanges = 0;
+  for (int round = 0; round < 24; ++round)
+  {
+    // Every parameter changes; oversampling and the engage switch flip, so latency reports
+    // (and the framework's bypass-delay resize) happen inside the blocks.
+    SetParameter(plugin, kAttack, -15.0 + round * 1.25);
+    SetParameter(plugin, kSustain, 15.0 - round * 1.25);
+    SetParameter(plugin, kOutput, round % 7 - 3.0);
+    SetParameter(plugin, kBypass, round % 5 == 4 ? 0.0 : 1.0);
+    SetParameter(plugin, kOversampling, (round / 2) % 2);
+    const int before = plugin.GetLatency();
+    plugin.ProcessAudioBlock(inputs, outputs, blockSizes[round % 6]);
+    latencyChanges += plugin.GetLatency() != before ? 1 : 0;
+    if (round == 12) plugin.ResetProcessing();
+  }
+  EXPECT_EQ(counter.Stop(), 0);
+  EXPECT_GE(latencyChanges, 6);
+}
+} // namespace
