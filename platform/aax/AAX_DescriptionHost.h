@@ -44,6 +44,11 @@
 //     which the module counts as AAX_ERROR_NULL_OBJECT.
 //   - AddEffect, AddComponent and AddProcessProc_Native receive objects made by this host's own
 //     New... calls (the module passes back exactly the pointers it was given).
+//   - Procedures: AddProcPtr gives a plain function pointer; cast it back by its identifier
+//     (AAX_eProcPtrID_Create_EffectParameters to AAX_CCreateEffectParametersProc,
+//     AAX_eProcPtrID_Create_EffectGUI to AAX_CCreateEffectGUIProc) and call it later, after
+//     registration. AddProcessProc_Native's procedure is called on the audio thread with an
+//     array of pointers to render records, one per instance, and the end of that array.
 //   - A property map may offer AAX_IACFPropertyMap_V2 (QueryInterface): it then takes every
 //     stem format. A map without it takes only the formats of layout index 0 to 12 for the
 //     main stems (properties 51 and 52); the module itself refuses the others with
