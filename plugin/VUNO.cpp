@@ -1,5 +1,8 @@
 #include "VUNO.h"
 
+#include "EditorGraphics.h"
+#include "EditorLayout.h"
+
 namespace
 {
 constexpr int kEditorWidth = 194;
@@ -70,4 +73,8 @@ VUNO::VUNO(const iplug::HostInstanceInfo& info) : iplug::IPlugAAX(info, MakeConf
   mEnvFastState = 0.0;
   mEnvSlowState = 0.0;
   for (int paramIdx = 0; paramIdx < kParamCount; ++paramIdx) OnParamValueChanged(paramIdx);
+
+  // Last, the editor's two functions: make-graphics bound to this object, then the layout.
+  mGraphicsFactory = CreateEditorGraphicsFunction([this] { return CreateEditorGraphics(this); });
+  mLayoutHandler = LayoutEditorFunction(LayoutEditor);
 }

@@ -10,6 +10,7 @@ namespace igraphics
 // Host thread. Width, height and draw scale of the open editor, else the kept ones.
 bool IGEditorDelegate::SerializeEditorGeometry(StateBuffer& data) const
 {
+  std::lock_guard<std::recursive_mutex> lock(mEditorLock); // the GUI thread may resize
   int32_t width = mKeptWidth;
   int32_t height = mKeptHeight;
   float scale = mKeptScale;
@@ -27,6 +28,7 @@ bool IGEditorDelegate::SerializeEditorGeometry(StateBuffer& data) const
 // three are non-zero (a NaN scale counts as non-zero; the resize keeps the scale then).
 int IGEditorDelegate::UnserializeEditorGeometry(const StateBuffer& data, int startPos)
 {
+  std::lock_guard<std::recursive_mutex> lock(mEditorLock); // the GUI thread may close or draw
   int32_t width = 0;
   int32_t height = 0;
   float scale = 0.0f;

@@ -199,9 +199,11 @@ protected:
   // control is drawn in such a frame: the back buffer is not kept between swaps, so the
   // frame is drawn whole; only frames without a change are skipped.
   bool DrawFrame(bool force);
-  // The drawing context became available (or went away: null). Registers waiting fonts and
-  // uploads the pictures decoded so far.
-  void SetDrawContext(NVGcontext* vg);
+  // With the OpenGL context current: creates the drawing context, registers the fonts and
+  // uploads the pictures found so far. False when NanoVG could not start.
+  bool CreateDrawContext();
+  // With the OpenGL context current: deletes the pictures' textures and the drawing context.
+  void DestroyDrawContext();
   // The window should follow the geometry (set by SetSizeAndScale, done by the platform).
   bool TakePendingWindowResize();
   void TellHostViewSize();

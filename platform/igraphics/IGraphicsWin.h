@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "IGraphics.h"
@@ -78,6 +79,7 @@ private:
 
   // Tick thread: posts ClientMessage ticks through its own connection.
   std::thread mTickThread;
+  std::string mTickDisplayName; // the display the window is on
   std::mutex mTickMutex;
   std::condition_variable mTickWake;
   bool mTickStop = false;
