@@ -230,6 +230,8 @@ void DrawKnob(Canvas& canvas, float cx, float cy, float radius, float pointerDeg
   });
 }
 
+TextStyle MakerStyle() { return Logical(11.5f, 1.4f); }
+
 void DrawLamp(Canvas& canvas, float cx, float cy, bool lit)
 {
   const float bezel = 26.0f, lamp = 20.0f, box = 29.0f;
@@ -289,7 +291,7 @@ Canvas DrawPanel()
 
 void DrawMakerName(Canvas& panel, const TextRenderer& text, const Rgba& colour)
 {
-  const TextStyle style = Logical(12.5f, 1.9f);
+  const TextStyle style = MakerStyle();
   DrawLabel(panel, text, "KELVANCE", style, kSwitchCentreX * S,
             kSwitchCentreY * S + text.CapHeight(style) * 0.5f, Align::kCentre, colour);
 }
@@ -301,12 +303,13 @@ Canvas DrawBackground(const Canvas& panel, const TextRenderer& text)
 
   // The product's name at the top right, on the maker's baseline.
   const TextStyle title = Logical(17.0f, 1.6f);
-  const TextStyle maker = Logical(12.5f, 1.9f);
+  const TextStyle maker = MakerStyle();
   const float titleRight = 186.0f * S;
   DrawLabel(bg, text, "VUNO", title, titleRight, kSwitchCentreY * S + text.CapHeight(maker) * 0.5f,
             Align::kRight, PanelInk());
   const float titleLeft = titleRight - text.Measure("VUNO", title);
-  const float screwX = (79.0f * S + titleLeft) * 0.5f / S;
+  const float makerRight = kSwitchCentreX * S + text.Measure("KELVANCE", maker) * 0.5f;
+  const float screwX = (makerRight + titleLeft) * 0.5f / S;
 
   DrawRule(bg, kHeaderRuleY, 10.0f, 184.0f);
   DrawRule(bg, kFooterRuleY, 10.0f, 184.0f);
