@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineHarness.h"
+#include "TestHostContext.h"
 #include "VUNO.h"
 
 namespace
@@ -80,25 +81,37 @@ TEST_F(EngineTest, EmptyBlockTouchesNoSampleButReportsLatency)
   EXPECT_EQ(mPlugin.GetLatency(), 0);
 }
 
-TEST_F(EngineTest, LatencyFollowsOversamplingAndEngageAtTheEndOfEachBlock)
+// Latency reports as the host receives them: once per change, at the end of the first block
+// that ends in the new state, 64 only while oversampling is on and the engine engaged.
+TEST(EngineLatencyTest, ReportedToTheHostOncePerChange)
 {
+  vunotest::TestHostContext host;
+  host.SetSampleRate(48000.0f);
+  VUNO plugin{iplug::HostInstanceInfo{}};
+  ASSERT_EQ(plugin.Initialize(&host), AAX_SUCCESS);
+
   struct Step
   {
     double mOversampling, mBypass;
-    int mLatency;
+    int mFrames;
+    std::vector<int32_t> mReports; // every report so far
   };
-  const Step steps[] = {{0, 1, 0}, {1, 1, 64}, {1, 1, 64}, {1, 0, 0},
-                        {1, 1, 64}, {0, 1, 0}, {0, 0, 0}, {1, 1, 64}};
+  const Step steps[] = {
+    {0, 1, 32, {}},          {1, 1, 32, {64}},         {1, 1, 32, {64}},
+    {1, 0, 32, {64, 0}},     {1, 1, 0, {64, 0, 64}},   {0, 1, 32, {64, 0, 64, 0}},
+    {0, 0, 32, {64, 0, 64, 0}}, {1, 0, 32, {64, 0, 64, 0}}, {1, 1, 1, {64, 0, 64, 0, 64}},
+  };
   StereoRun run(32);
   run.FillWithTestSignal();
   for (const Step& step : steps)
   {
-    const int before = mPlugin.GetLatency();
-    SetParameter(mPlugin, kOversampling, step.mOversampling);
-    SetParameter(mPlugin, kBypass, step.mBypass);
-    EXPECT_EQ(mPlugin.GetLatency(), before); // nothing is reported before a block ends
-    run.Process(mPlugin, 0, run.Frames());
-    EXPECT_EQ(mPlugin.GetLatency(), step.mLatency);
+    const size_t before = host.LatencyReports().size();
+    SetParameter(plugin, kOversampling, step.mOversampling);
+    SetParameter(plugin, kBypass, step.mBypass);
+    EXPECT_EQ(host.LatencyReports().size(), before); // nothing is reported before a block ends
+    run.Process(plugin, 0, step.mFrames);
+    EXPECT_EQ(host.LatencyReports(), step.mReports);
+    EXPECT_EQ(plugin.GetLatency(), step.mReports.empty() ? 0 : step.mReports.back());
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "EngineHarness.h"
 #include "ReferenceTaps.h"
+#include "TestHostContext.h"
 #include "VUNO.h"
 
 namespace
@@ -51,6 +52,7 @@ struct ReferenceSettings
 {
   double mAttackDb = 0.0, mSustainDb = 0.0, mOutputDb = 0.0;
   bool mEngaged = true, mOversampled = false;
+  double mSampleRate = 48000.0;
 };
 
 // The transient shaper, sample by sample, as its description reads.
@@ -59,7 +61,7 @@ class ReferenceShaper
 public:
   void Frame(double inL, double inR, double& outL, double& outR)
   {
-    const double fs = 48000.0;
+    const double fs = mSettings.mSampleRate;
     mOffset = -mOffset;
     const double l = inL + mOffset;
     const double r = inR + mOffset;
@@ -123,6 +125,7 @@ struct GoldenCase
 {
   const char* mName;
   std::vector<Change> mChanges; // in frame order; frame 0 is before the first block
+  float mHostSampleRate = 0.0f; // 0: no host; the processor keeps its 48 kHz
 };
 
 void Apply(ReferenceSettings& settings, const Change& change)
@@ -154,6 +157,7 @@ TEST_P(EngineGolden, MatchesTheReferenceBitForBit)
 
   // The reference, frame by frame.
   ReferenceShaper reference;
+  if (c.mHostSampleRate > 0.0f) reference.mSettings.mSampleRate = c.mHostSampleRate;
   std::vector<double> expected[2] = {std::vector<double>(kFrames), std::vector<double>(kFrames)};
   size_t next = 0;
   for (int i = 0; i < kFrames; ++i)
@@ -167,7 +171,13 @@ TEST_P(EngineGolden, MatchesTheReferenceBitForBit)
   EXPECT_GT(reference.mLargestSustainRatio, 1.5);
 
   // The engine, in uneven blocks that end where a setting changes.
+  vunotest::TestHostContext host;
+  host.SetSampleRate(c.mHostSampleRate);
   VUNO plugin{iplug::HostInstanceInfo{}};
+  if (c.mHostSampleRate > 0.0f)
+  {
+    ASSERT_EQ(plugin.Initialize(&host), AAX_SUCCESS);
+  }
   const int blockSizes[] = {1, 2, 3, 64, 65, 7, 128, 13};
   next = 0;
   for (int start = 0, b = 0; start < kFrames; ++b)
@@ -211,7 +221,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {7000, kSustain, 15.0},
                 {7500, kOversampling, 0.0},
                 {8000, kSustain, 7.3},
-                {8001, kOversampling, 1.0}}}),
+                {8001, kOversampling, 1.0}}},
+    // The follower coefficients come from the host's rate.
+    GoldenCase{"At44100", {{0, kAttack, 7.0}, {0, kSustain, 11.0}}, 44100.0f},
+    GoldenCase{"At32000Oversampled",
+               {{0, kAttack, -5.0}, {0, kSustain, 9.0}, {0, kOversampling, 1.0}},
+               32000.0f}),
   [](const testing::TestParamInfo<GoldenCase>& test) { return test.param.mName; });
 
 } // namespace

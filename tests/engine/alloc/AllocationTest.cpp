@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "../EngineHarness.h"
+#include "TestHostContext.h"
 #include "VUNO.h"
 
 namespace
@@ -77,7 +78,10 @@ TEST(AllocationTest, CounterSeesAnAllocation)
 
 TEST(AllocationTest, BlockProcessingAllocatesNothing)
 {
+  vunotest::TestHostContext host; // latency reports reach it from inside the blocks
+  host.SetSampleRate(48000.0f);
   VUNO plugin{iplug::HostInstanceInfo{}};
+  ASSERT_EQ(plugin.Initialize(&host), AAX_SUCCESS);
   vuno_test::StereoRun run(4096);
   run.FillWithTestSignal();
   double* inputs[2] = {run.mIn[0].Data(), run.mIn[1].Data()};
@@ -85,7 +89,6 @@ TEST(AllocationTest, BlockProcessingAllocatesNothing)
   const int blockSizes[] = {512, 0, 1, 4096, 37, 512};
 
   AllocationCounter counter;
-  int latencyChanges = 0;
   for (int round = 0; round < 24; ++round)
   {
     // Every parameter changes; oversampling and the engage switch flip, so latency reports
@@ -95,12 +98,10 @@ TEST(AllocationTest, BlockProcessingAllocatesNothing)
     SetParameter(plugin, kOutput, round % 7 - 3.0);
     SetParameter(plugin, kBypass, round % 5 == 4 ? 0.0 : 1.0);
     SetParameter(plugin, kOversampling, (round / 2) % 2);
-    const int before = plugin.GetLatency();
     plugin.ProcessAudioBlock(inputs, outputs, blockSizes[round % 6]);
-    latencyChanges += plugin.GetLatency() != before ? 1 : 0;
     if (round == 12) plugin.ResetProcessing();
   }
   EXPECT_EQ(counter.Stop(), 0);
-  EXPECT_GE(latencyChanges, 6);
+  EXPECT_GE(host.LatencyReports().size(), 6u);
 }
 } // namespace

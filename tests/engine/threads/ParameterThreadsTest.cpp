@@ -30,11 +30,13 @@ TEST(ParameterThreadsTest, ChangesFromAnotherThreadArriveWholeWhileBlocksRun)
   VUNO plugin{iplug::HostInstanceInfo{}};
   const double last[kParamCount] = {4.2, -3.3, -1.5, 1.0, 1.0};
   std::atomic<bool> done{false};
+  std::atomic<int> blocks{0};
 
   std::thread parameterThread(
     [&]
     {
-      for (int round = 0; round < 4000; ++round)
+      // At least 200 blocks run while the changes go on.
+      for (int round = 0; round < 4000 || blocks.load() < 200; ++round)
       {
         SetParameter(plugin, kAttack, std::fmod(round * 0.77, 30.0) - 15.0);
         SetParameter(plugin, kSustain, 15.0 - std::fmod(round * 1.31, 30.0));
@@ -49,14 +51,13 @@ TEST(ParameterThreadsTest, ChangesFromAnotherThreadArriveWholeWhileBlocksRun)
 
   vuno_test::StereoRun run(64);
   run.FillWithTestSignal();
-  int blocks = 0;
   bool finite = true;
-  while (!done.load() || blocks < 10)
+  while (!done.load())
   {
     run.Process(plugin, 0, run.Frames());
     for (int c = 0; c < 2; ++c)
       for (int i = 0; i < run.Frames(); ++i) finite = finite && std::isfinite(run.mOut[c][i]);
-    ++blocks;
+    blocks.fetch_add(1);
   }
   parameterThread.join();
   run.Process(plugin, 0, run.Frames());
