@@ -29,7 +29,7 @@ public:
   virtual void OnEditorParamChange(int paramIdx, EParamSource source) {}
   // Every parameter change, whatever its source, arrives here and goes on to
   // OnParamValueChanged with the index. The thread that made the change.
-  void OnParamChange(int paramIdx, EParamSource source, int sampleOffset = -1);
+  virtual void OnParamChange(int paramIdx, EParamSource source, int sampleOffset = -1);
 
   // Editor gestures on a parameter (GUI thread): touch, set from the editor, release.
   // The API layer tells the host; the defaults only set the parameter.
