@@ -1,6 +1,7 @@
 // Speed of the engine: ProcessAudioBlock on stereo 512-frame blocks at 48 kHz, oversampling
 // off and on. Counters: nanoseconds of CPU time per frame, and the real-time factor (seconds
-// of audio processed per second of CPU time).
+// of audio processed per second of CPU time). Both are rate counters, so the report prints
+// them with an "s" or "/s" suffix; read the numbers as ns per frame and as a plain factor.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -46,9 +47,9 @@ void ProcessBlocks(benchmark::State& state)
 
   const double frames = double(state.iterations()) * kBlockFrames;
   state.counters["ns_per_frame"] =
-    benchmark::Counter(frames / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+      benchmark::Counter(frames / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["realtime_factor"] =
-    benchmark::Counter(frames / kSampleRate, benchmark::Counter::kIsRate);
+      benchmark::Counter(frames / kSampleRate, benchmark::Counter::kIsRate);
   state.SetItemsProcessed(int64_t(frames));
 }
 } // namespace

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,6 +23,13 @@ inline void SetParameter(VUNO& plugin, int paramIdx, double value)
   plugin.OnParamValueChanged(paramIdx);
 }
 
+// Several parameters at once, in the order given.
+inline void SetParameters(VUNO& plugin, std::initializer_list<std::pair<int, double>> values)
+{
+  for (const auto& [paramIdx, value] : values)
+    SetParameter(plugin, paramIdx, value);
+}
+
 // One channel with guard samples before and after it; a write outside the channel shows.
 class GuardedChannel
 {
@@ -29,9 +38,10 @@ public:
   static constexpr double kGuardValue = -12345.678;
 
   explicit GuardedChannel(int frames)
-    : mFrames(frames), mStorage(static_cast<size_t>(frames + 2 * kGuard), kGuardValue)
+      : mFrames(frames), mStorage(static_cast<size_t>(frames + 2 * kGuard), kGuardValue)
   {
-    for (int i = 0; i < frames; ++i) Data()[i] = 0.0;
+    for (int i = 0; i < frames; ++i)
+      Data()[i] = 0.0;
   }
 
   double* Data() { return mStorage.data() + kGuard; }
@@ -62,7 +72,8 @@ inline double TestSample(int frame, int channel)
   const int position = (frame + channel * 17) % period;
   const double envelope = std::exp(-position / 12.0);
   const double tone = std::sin(0.21 * frame + channel);
-  uint32_t hash = static_cast<uint32_t>(frame) * 2654435761u + static_cast<uint32_t>(channel) * 40503u;
+  uint32_t hash =
+      static_cast<uint32_t>(frame) * 2654435761u + static_cast<uint32_t>(channel) * 40503u;
   hash ^= hash >> 13;
   hash *= 0x5bd1e995u;
   hash ^= hash >> 15;
@@ -74,8 +85,8 @@ inline double TestSample(int frame, int channel)
 struct StereoRun
 {
   explicit StereoRun(int frames)
-    : mIn{GuardedChannel(frames), GuardedChannel(frames)},
-      mOut{GuardedChannel(frames), GuardedChannel(frames)}
+      : mIn{GuardedChannel(frames), GuardedChannel(frames)}, mOut{GuardedChannel(frames),
+                                                                  GuardedChannel(frames)}
   {
   }
 
@@ -84,7 +95,8 @@ struct StereoRun
   void FillWithTestSignal(int firstFrame = 0)
   {
     for (int c = 0; c < 2; ++c)
-      for (int i = 0; i < Frames(); ++i) mIn[c][i] = TestSample(firstFrame + i, c);
+      for (int i = 0; i < Frames(); ++i)
+        mIn[c][i] = TestSample(firstFrame + i, c);
   }
 
   // ProcessAudioBlock over frames [start, start + count) of these buffers.
@@ -141,6 +153,9 @@ inline bool SameFilters(const VUNO& a, const VUNO& b)
          std::memcmp(&a.mDownsamplerR, &b.mDownsamplerR, sizeof(HalfBandFir)) == 0;
 }
 
-inline bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof(double)) == 0; }
+inline bool SameBits(double a, double b)
+{
+  return std::memcmp(&a, &b, sizeof(double)) == 0;
+}
 
 } // namespace vuno_test

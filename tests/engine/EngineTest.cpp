@@ -21,6 +21,7 @@ using vuno_test::EngineSnapshot;
 using vuno_test::SameBits;
 using vuno_test::SameFilters;
 using vuno_test::SetParameter;
+using vuno_test::SetParameters;
 using vuno_test::StereoRun;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -97,9 +98,15 @@ TEST(EngineLatencyTest, ReportedToTheHostOncePerChange)
     std::vector<int32_t> mReports; // every report so far
   };
   const Step steps[] = {
-    {0, 1, 32, {}},          {1, 1, 32, {64}},         {1, 1, 32, {64}},
-    {1, 0, 32, {64, 0}},     {1, 1, 0, {64, 0, 64}},   {0, 1, 32, {64, 0, 64, 0}},
-    {0, 0, 32, {64, 0, 64, 0}}, {1, 0, 32, {64, 0, 64, 0}}, {1, 1, 1, {64, 0, 64, 0, 64}},
+      {0, 1, 32, {}},
+      {1, 1, 32, {64}},
+      {1, 1, 32, {64}},
+      {1, 0, 32, {64, 0}},
+      {1, 1, 0, {64, 0, 64}},
+      {0, 1, 32, {64, 0, 64, 0}},
+      {0, 0, 32, {64, 0, 64, 0}},
+      {1, 0, 32, {64, 0, 64, 0}},
+      {1, 1, 1, {64, 0, 64, 0, 64}},
   };
   StereoRun run(32);
   run.FillWithTestSignal();
@@ -119,19 +126,17 @@ TEST_F(EngineTest, DisengagedPassesTheInputBitForBitWhileTheEngineRuns)
 {
   VUNO engaged{iplug::HostInstanceInfo{}};
   for (VUNO* plugin : {&mPlugin, &engaged})
-  {
-    SetParameter(*plugin, kOversampling, 1.0);
-    SetParameter(*plugin, kAttack, 12.0);
-    SetParameter(*plugin, kOutput, -6.0);
-  }
+    SetParameters(*plugin, {{kOversampling, 1.0}, {kAttack, 12.0}, {kOutput, -6.0}});
   SetParameter(mPlugin, kBypass, 0.0);
 
   StereoRun run(400), twin(400);
   run.FillWithTestSignal();
   const double special[] = {-0.0, 4.9e-324, -2.5e-310, 1e-15, -1e-15, 123.456};
-  for (int i = 0; i < 6; ++i) run.mIn[i % 2][50 + i] = special[i];
+  for (int i = 0; i < 6; ++i)
+    run.mIn[i % 2][50 + i] = special[i];
   for (int c = 0; c < 2; ++c)
-    for (int i = 0; i < run.Frames(); ++i) twin.mIn[c][i] = run.mIn[c][i];
+    for (int i = 0; i < run.Frames(); ++i)
+      twin.mIn[c][i] = run.mIn[c][i];
 
   run.ProcessInBlocks(mPlugin, {1, 64, 7, 128});
   twin.ProcessInBlocks(engaged, {1, 64, 7, 128});
@@ -161,9 +166,12 @@ TEST_F(EngineTest, OversampledImpulseIsCentredSixtyFourFramesLater)
     if (run.mOut[0][i] > run.mOut[0][peak]) peak = i;
   EXPECT_EQ(peak, 64);
   EXPECT_NEAR(run.mOut[0][64], 0.98, 0.01);
-  for (int j = 1; j <= 64; ++j) EXPECT_NEAR(run.mOut[0][64 - j], run.mOut[0][64 + j], 1e-12) << j;
-  for (int i = 129; i < run.Frames(); ++i) EXPECT_LT(std::fabs(run.mOut[0][i]), 1e-14) << i;
-  for (int i = 0; i < run.Frames(); ++i) EXPECT_LT(std::fabs(run.mOut[1][i]), 1e-14) << i;
+  for (int j = 1; j <= 64; ++j)
+    EXPECT_NEAR(run.mOut[0][64 - j], run.mOut[0][64 + j], 1e-12) << j;
+  for (int i = 129; i < run.Frames(); ++i)
+    EXPECT_LT(std::fabs(run.mOut[0][i]), 1e-14) << i;
+  for (int i = 0; i < run.Frames(); ++i)
+    EXPECT_LT(std::fabs(run.mOut[1][i]), 1e-14) << i;
   EXPECT_EQ(mPlugin.GetLatency(), 64);
 }
 
@@ -191,40 +199,44 @@ TEST_P(EngineGainLaw, MatchesTheRatiosOfTheFollowerRoots)
   StereoRun run(30000);
   run.FillWithTestSignal();
   for (int ch = 0; ch < 2; ++ch)
-    for (int i = 24000; i < run.Frames(); ++i) run.mIn[ch][i] *= 0.05;
+    for (int i = 24000; i < run.Frames(); ++i)
+      run.mIn[ch][i] *= 0.05;
   double furthestFromUnity = 0.0;
   for (int i = 0; i < run.Frames(); ++i)
   {
     run.Process(plugin, i, 1);
     const double expected =
-      c.mExpected(plugin.mEnvFastRoot, plugin.mEnvMediumRoot, plugin.mEnvSlowRoot);
+        c.mExpected(plugin.mEnvFastRoot, plugin.mEnvMediumRoot, plugin.mEnvSlowRoot);
     ASSERT_NEAR(plugin.mShapingGain, expected, 1e-12 * expected) << "frame " << i;
     furthestFromUnity = std::fmax(furthestFromUnity, std::fabs(std::log(expected)));
   }
   EXPECT_GT(furthestFromUnity, 0.1); // the material did move the gain
 }
 
-INSTANTIATE_TEST_SUITE_P(
-  Extremes, EngineGainLaw,
-  testing::Values(
-    GainLawCase{"AttackBoost", 15.0, 0.0,
-                [](double fast, double medium, double) { return std::fmax(fast / medium, 1.0); }},
-    GainLawCase{"AttackCut", -15.0, 0.0,
-                [](double fast, double medium, double)
-                { return fast > medium ? medium / fast : 1.0; }},
-    GainLawCase{"SustainBoost", 0.0, 15.0,
-                [](double, double medium, double slow)
-                {
-                  const double ratio = std::fmax(slow / medium, 1.0);
-                  return ratio * ratio;
-                }},
-    GainLawCase{"SustainCut", 0.0, -15.0,
-                [](double, double medium, double slow)
-                {
-                  const double ratio = std::fmax(slow / medium, 1.0);
-                  return 1.0 / (ratio * ratio);
-                }}),
-  [](const testing::TestParamInfo<GainLawCase>& test) { return test.param.mName; });
+INSTANTIATE_TEST_SUITE_P(Extremes, EngineGainLaw,
+                         testing::Values(GainLawCase{"AttackBoost", 15.0, 0.0,
+                                                     [](double fast, double medium, double)
+                                                     { return std::fmax(fast / medium, 1.0); }},
+                                         GainLawCase{"AttackCut", -15.0, 0.0,
+                                                     [](double fast, double medium, double) {
+                                                       return fast > medium ? medium / fast : 1.0;
+                                                     }},
+                                         GainLawCase{"SustainBoost", 0.0, 15.0,
+                                                     [](double, double medium, double slow)
+                                                     {
+                                                       const double ratio =
+                                                           std::fmax(slow / medium, 1.0);
+                                                       return ratio * ratio;
+                                                     }},
+                                         GainLawCase{"SustainCut", 0.0, -15.0,
+                                                     [](double, double medium, double slow)
+                                                     {
+                                                       const double ratio =
+                                                           std::fmax(slow / medium, 1.0);
+                                                       return 1.0 / (ratio * ratio);
+                                                     }}),
+                         [](const testing::TestParamInfo<GainLawCase>& test)
+                         { return test.param.mName; });
 
 TEST_F(EngineTest, AttackAndSustainMapOntoPlusMinusOneHundred)
 {
@@ -258,8 +270,10 @@ TEST_F(EngineTest, OutputIsConvertedFromDecibels)
   {
     double mDecibels, mGain;
   };
-  const OutputCase cases[] = {{-15.0, 0.17782794100389228}, {-6.0, 0.50118723362727224},
-                              {0.0, 1.0}, {15.0, 5.6234132519034912}};
+  const OutputCase cases[] = {{-15.0, 0.17782794100389228},
+                              {-6.0, 0.50118723362727224},
+                              {0.0, 1.0},
+                              {15.0, 5.6234132519034912}};
   for (const OutputCase& c : cases)
   {
     SetParameter(mPlugin, kOutput, c.mDecibels);
@@ -278,9 +292,10 @@ TEST_F(EngineTest, SwitchesTakeOnlyZeroAndOneAfterTruncation)
     double mValue;
     int mResult; // 0, 1, or -1 for "as it was"
   };
-  const SwitchCase cases[] = {{0.0, 0},  {1.0, 1},   {0.7, 0},   {-0.7, 0},  {1.9, 1},
-                              {2.0, -1}, {-1.0, -1}, {kNaN, -1}, {kInf, -1}, {-kInf, -1},
-                              {3e9, -1}, {4294967296.0, -1}, {4294967297.0, -1}};
+  const SwitchCase cases[] = {{0.0, 0},          {1.0, 1},    {0.7, 0},   {-0.7, 0},
+                              {1.9, 1},          {2.0, -1},   {-1.0, -1}, {kNaN, -1},
+                              {kInf, -1},        {-kInf, -1}, {3e9, -1},  {4294967296.0, -1},
+                              {4294967297.0, -1}};
   auto current = [this](int paramIdx)
   {
     if (paramIdx == kBypass) return int(mPlugin.mEngaged.load());
@@ -296,7 +311,7 @@ TEST_F(EngineTest, SwitchesTakeOnlyZeroAndOneAfterTruncation)
         ASSERT_EQ(current(paramIdx), from);
         SetRawValue(mPlugin, paramIdx, c.mValue);
         EXPECT_EQ(current(paramIdx), c.mResult < 0 ? from : c.mResult)
-          << "parameter " << paramIdx << " from " << from << " value " << c.mValue;
+            << "parameter " << paramIdx << " from " << from << " value " << c.mValue;
       }
 }
 
@@ -344,10 +359,7 @@ TEST_P(EngineNonFinite, FollowersReturnToRestAndShapingResumes)
   const NonFiniteCase& c = GetParam();
   VUNO hit{iplug::HostInstanceInfo{}}, fresh{iplug::HostInstanceInfo{}};
   for (VUNO* plugin : {&hit, &fresh})
-  {
-    SetParameter(*plugin, kAttack, 15.0);
-    SetParameter(*plugin, kSustain, 15.0);
-  }
+    SetParameters(*plugin, {{kAttack, 15.0}, {kSustain, 15.0}});
 
   // An even number of frames before the material, so that the offsets line up again.
   StereoRun before(40);
@@ -371,7 +383,7 @@ TEST_P(EngineNonFinite, FollowersReturnToRestAndShapingResumes)
     {
       ASSERT_TRUE(SameBits(afterHit.mOut[ch][i], afterFresh.mOut[ch][i])) << ch << " " << i;
       largestChange =
-        std::fmax(largestChange, std::fabs(afterHit.mOut[ch][i] - afterHit.mIn[ch][i]));
+          std::fmax(largestChange, std::fabs(afterHit.mOut[ch][i] - afterHit.mIn[ch][i]));
     }
   EXPECT_GT(largestChange, 0.01); // shaping is at work again
   EXPECT_EQ(EngineSnapshot(hit), EngineSnapshot(fresh));
@@ -409,12 +421,8 @@ TEST_F(EngineTest, InPlaceBuffersGiveTheSameResult)
 {
   VUNO inPlace{iplug::HostInstanceInfo{}};
   for (VUNO* plugin : {&mPlugin, &inPlace})
-  {
-    SetParameter(*plugin, kOversampling, 1.0);
-    SetParameter(*plugin, kAttack, 6.0);
-    SetParameter(*plugin, kSustain, -9.0);
-    SetParameter(*plugin, kOutput, 3.0);
-  }
+    SetParameters(*plugin,
+                  {{kOversampling, 1.0}, {kAttack, 6.0}, {kSustain, -9.0}, {kOutput, 3.0}});
   StereoRun separate(500), shared(500);
   separate.FillWithTestSignal();
   shared.FillWithTestSignal();
@@ -444,8 +452,8 @@ TEST_F(EngineTest, ResetClearsOnlyTheFilters)
 
   mPlugin.ResetProcessing();
   EXPECT_EQ(EngineSnapshot(mPlugin), before);
-  for (const HalfBandFir* filter : {&mPlugin.mUpsamplerL, &mPlugin.mUpsamplerR,
-                                    &mPlugin.mDownsamplerL, &mPlugin.mDownsamplerR})
+  for (const HalfBandFir* filter :
+       {&mPlugin.mUpsamplerL, &mPlugin.mUpsamplerR, &mPlugin.mDownsamplerL, &mPlugin.mDownsamplerR})
   {
     EXPECT_EQ(filter->mOffset, 1e-15); // two calls per frame: back at its first sign
     for (int i = 0; i < HalfBandFir::kNumTaps; ++i)

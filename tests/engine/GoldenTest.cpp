@@ -30,7 +30,8 @@ public:
     mPast[mNewest] = input + mOffset;
     // Symmetric pairs, outermost first, each pair summed before its multiplication.
     double sum = mTaps[0] * (Past(0) + Past(128));
-    for (int k = 1; k < 64; ++k) sum += mTaps[k] * (Past(k) + Past(128 - k));
+    for (int k = 1; k < 64; ++k)
+      sum += mTaps[k] * (Past(k) + Past(128 - k));
     sum += mTaps[64] * Past(64);
     return sum - mOffset;
   }
@@ -132,11 +133,21 @@ void Apply(ReferenceSettings& settings, const Change& change)
 {
   switch (change.mParamIdx)
   {
-  case kAttack: settings.mAttackDb = change.mValue; break;
-  case kSustain: settings.mSustainDb = change.mValue; break;
-  case kOutput: settings.mOutputDb = change.mValue; break;
-  case kBypass: settings.mEngaged = change.mValue != 0.0; break;
-  case kOversampling: settings.mOversampled = change.mValue != 0.0; break;
+  case kAttack:
+    settings.mAttackDb = change.mValue;
+    break;
+  case kSustain:
+    settings.mSustainDb = change.mValue;
+    break;
+  case kOutput:
+    settings.mOutputDb = change.mValue;
+    break;
+  case kBypass:
+    settings.mEngaged = change.mValue != 0.0;
+    break;
+  case kOversampling:
+    settings.mOversampled = change.mValue != 0.0;
+    break;
   }
 }
 
@@ -153,7 +164,8 @@ TEST_P(EngineGolden, MatchesTheReferenceBitForBit)
   StereoRun run(kFrames);
   run.FillWithTestSignal();
   for (int ch = 0; ch < 2; ++ch)
-    for (int i = 4000; i < kFrames; ++i) run.mIn[ch][i] *= 0.02;
+    for (int i = 4000; i < kFrames; ++i)
+      run.mIn[ch][i] *= 0.02;
 
   // The reference, frame by frame.
   ReferenceShaper reference;
@@ -193,40 +205,41 @@ TEST_P(EngineGolden, MatchesTheReferenceBitForBit)
   for (int ch = 0; ch < 2; ++ch)
     for (int i = 0; i < kFrames; ++i)
       ASSERT_TRUE(SameBits(run.mOut[ch][i], expected[ch][i]))
-        << "channel " << ch << " frame " << i << ": " << run.mOut[ch][i] << " vs "
-        << expected[ch][i];
+          << "channel " << ch << " frame " << i << ": " << run.mOut[ch][i] << " vs "
+          << expected[ch][i];
 }
 
 INSTANTIATE_TEST_SUITE_P(
-  Settings, EngineGolden,
-  testing::Values(
-    GoldenCase{"Defaults", {}},
-    GoldenCase{"AttackUpSustainDown", {{0, kAttack, 9.0}, {0, kSustain, -6.0}}},
-    GoldenCase{"Oversampled", {{0, kOversampling, 1.0}}},
-    GoldenCase{"OutputDown", {{0, kOutput, -15.0}}},
-    GoldenCase{"Disengaged", {{0, kBypass, 0.0}, {0, kAttack, 9.0}}},
-    GoldenCase{"EverythingOversampled",
-               {{0, kAttack, -12.5}, {0, kSustain, 14.0}, {0, kOutput, 4.2}, {0, kOversampling, 1.0}}},
-    // Oversampling off and on again: the filters resume with what they held.
-    GoldenCase{"ChangesAlongTheWay",
-               {{0, kOversampling, 1.0},
-                {100, kAttack, 15.0},
-                {150, kOversampling, 0.0},
-                {230, kBypass, 0.0},
-                {260, kBypass, 1.0},
-                {300, kOversampling, 1.0},
-                {301, kSustain, -15.0},
-                {450, kOutput, 15.0},
-                {451, kAttack, -15.0},
-                {7000, kSustain, 15.0},
-                {7500, kOversampling, 0.0},
-                {8000, kSustain, 7.3},
-                {8001, kOversampling, 1.0}}},
-    // The follower coefficients come from the host's rate.
-    GoldenCase{"At44100", {{0, kAttack, 7.0}, {0, kSustain, 11.0}}, 44100.0f},
-    GoldenCase{"At32000Oversampled",
-               {{0, kAttack, -5.0}, {0, kSustain, 9.0}, {0, kOversampling, 1.0}},
-               32000.0f}),
-  [](const testing::TestParamInfo<GoldenCase>& test) { return test.param.mName; });
+    Settings, EngineGolden,
+    testing::Values(
+        GoldenCase{"Defaults", {}},
+        GoldenCase{"AttackUpSustainDown", {{0, kAttack, 9.0}, {0, kSustain, -6.0}}},
+        GoldenCase{"Oversampled", {{0, kOversampling, 1.0}}},
+        GoldenCase{"OutputDown", {{0, kOutput, -15.0}}},
+        GoldenCase{"Disengaged", {{0, kBypass, 0.0}, {0, kAttack, 9.0}}},
+        GoldenCase{
+            "EverythingOversampled",
+            {{0, kAttack, -12.5}, {0, kSustain, 14.0}, {0, kOutput, 4.2}, {0, kOversampling, 1.0}}},
+        // Oversampling off and on again: the filters resume with what they held.
+        GoldenCase{"ChangesAlongTheWay",
+                   {{0, kOversampling, 1.0},
+                    {100, kAttack, 15.0},
+                    {150, kOversampling, 0.0},
+                    {230, kBypass, 0.0},
+                    {260, kBypass, 1.0},
+                    {300, kOversampling, 1.0},
+                    {301, kSustain, -15.0},
+                    {450, kOutput, 15.0},
+                    {451, kAttack, -15.0},
+                    {7000, kSustain, 15.0},
+                    {7500, kOversampling, 0.0},
+                    {8000, kSustain, 7.3},
+                    {8001, kOversampling, 1.0}}},
+        // The follower coefficients come from the host's rate.
+        GoldenCase{"At44100", {{0, kAttack, 7.0}, {0, kSustain, 11.0}}, 44100.0f},
+        GoldenCase{"At32000Oversampled",
+                   {{0, kAttack, -5.0}, {0, kSustain, 9.0}, {0, kOversampling, 1.0}},
+                   32000.0f}),
+    [](const testing::TestParamInfo<GoldenCase>& test) { return test.param.mName; });
 
 } // namespace

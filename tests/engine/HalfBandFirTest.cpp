@@ -49,7 +49,8 @@ TEST(HalfBandFirTest, ZeroInputGivesTheAlternatingOffsetResidue)
   for (int call = 1; call <= 4; ++call)
     EXPECT_EQ(Printed(filter.Process(0.0), 7), first[call - 1]) << "call " << call;
 
-  for (int call = 5; call < 128; ++call) filter.Process(0.0);
+  for (int call = 5; call < 128; ++call)
+    filter.Process(0.0);
   for (int call = 128; call <= 400; ++call)
   {
     const double result = filter.Process(0.0);
@@ -63,7 +64,8 @@ TEST(HalfBandFirTest, ImpulseWithoutOffsetReturnsTheTapsInOrder)
   const auto taps = vuno_test::ReferenceImpulseResponse();
   HalfBandFir filter = MakeFilter(0.0);
   std::vector<double> results;
-  for (int call = 0; call < 300; ++call) results.push_back(filter.Process(call == 0 ? 1.0 : 0.0));
+  for (int call = 0; call < 300; ++call)
+    results.push_back(filter.Process(call == 0 ? 1.0 : 0.0));
 
   for (int call = 0; call < kFirTaps; ++call)
   {
@@ -73,7 +75,8 @@ TEST(HalfBandFirTest, ImpulseWithoutOffsetReturnsTheTapsInOrder)
   EXPECT_EQ(results[64], 0.5);
   EXPECT_EQ(results[63], 0.317956);
   EXPECT_EQ(results[1], -0.000005);
-  for (int call = kFirTaps; call < 300; ++call) EXPECT_EQ(results[call], 0.0) << "call " << call;
+  for (int call = kFirTaps; call < 300; ++call)
+    EXPECT_EQ(results[call], 0.0) << "call " << call;
 }
 
 // Steady-state responses to a repeating input, with the offset at zero: the gain at zero
@@ -103,11 +106,11 @@ TEST_P(HalfBandFirSteadyState, SettlesFromThe128thCall)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-  Gains, HalfBandFirSteadyState,
-  testing::Values(SteadyStateCase{"Dc", {1.0}, {0.999994}, 1e-12},
-                  SteadyStateCase{"Nyquist", {1.0, -1.0}, {0.000006, -0.000006}, 1e-12},
-                  SteadyStateCase{"Quarter", {1.0, 0.0, -1.0, 0.0}, {0.5, 0.0, -0.5, 0.0}, 0.0}),
-  [](const testing::TestParamInfo<SteadyStateCase>& test) { return test.param.mName; });
+    Gains, HalfBandFirSteadyState,
+    testing::Values(SteadyStateCase{"Dc", {1.0}, {0.999994}, 1e-12},
+                    SteadyStateCase{"Nyquist", {1.0, -1.0}, {0.000006, -0.000006}, 1e-12},
+                    SteadyStateCase{"Quarter", {1.0, 0.0, -1.0, 0.0}, {0.5, 0.0, -0.5, 0.0}, 0.0}),
+    [](const testing::TestParamInfo<SteadyStateCase>& test) { return test.param.mName; });
 
 struct NonFiniteCase
 {
@@ -124,7 +127,8 @@ TEST_P(HalfBandFirNonFinite, Poisons129ResultsThenRecovers)
 {
   const NonFiniteCase& c = GetParam();
   HalfBandFir filter = MakeFilter(1e-15);
-  for (int call = 0; call < 10; ++call) filter.Process(0.5);
+  for (int call = 0; call < 10; ++call)
+    filter.Process(0.5);
 
   int nonFinite = 0, nan = 0;
   for (int call = 0; call < kFirTaps; ++call)
@@ -135,7 +139,8 @@ TEST_P(HalfBandFirNonFinite, Poisons129ResultsThenRecovers)
   }
   EXPECT_EQ(nonFinite, kFirTaps);
   EXPECT_EQ(nan, c.mNanResults);
-  for (int call = 0; call < 200; ++call) EXPECT_TRUE(std::isfinite(filter.Process(0.25))) << call;
+  for (int call = 0; call < 200; ++call)
+    EXPECT_TRUE(std::isfinite(filter.Process(0.25))) << call;
 }
 
 TEST_P(HalfBandFirNonFinite, ClearRemovesItAtOnce)
@@ -144,16 +149,17 @@ TEST_P(HalfBandFirNonFinite, ClearRemovesItAtOnce)
   filter.Process(GetParam().mInput);
   filter.Process(0.0);
   filter.Clear();
-  for (int call = 0; call < 200; ++call) EXPECT_TRUE(std::isfinite(filter.Process(0.1))) << call;
+  for (int call = 0; call < 200; ++call)
+    EXPECT_TRUE(std::isfinite(filter.Process(0.1))) << call;
 }
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 INSTANTIATE_TEST_SUITE_P(
-  Inputs, HalfBandFirNonFinite,
-  testing::Values(NonFiniteCase{"NaN", std::numeric_limits<double>::quiet_NaN(), kFirTaps},
-                  NonFiniteCase{"PlusInfinity", kInf, 64},
-                  NonFiniteCase{"MinusInfinity", -kInf, 64}),
-  [](const testing::TestParamInfo<NonFiniteCase>& test) { return test.param.mName; });
+    Inputs, HalfBandFirNonFinite,
+    testing::Values(NonFiniteCase{"NaN", std::numeric_limits<double>::quiet_NaN(), kFirTaps},
+                    NonFiniteCase{"PlusInfinity", kInf, 64},
+                    NonFiniteCase{"MinusInfinity", -kInf, 64}),
+    [](const testing::TestParamInfo<NonFiniteCase>& test) { return test.param.mName; });
 
 TEST(HalfBandFirTest, ClearZeroesHistoryAndCoefficientsAndKeepsTheOffsetSign)
 {
@@ -181,7 +187,8 @@ TEST(HalfBandFirTest, ClearZeroesHistoryAndCoefficientsAndKeepsTheOffsetSign)
 
   // Cleared coefficients come back on the next call: the results match a filter whose
   // history alone was cleared.
-  for (double& sample : twin.mHistory) sample = 0.0;
+  for (double& sample : twin.mHistory)
+    sample = 0.0;
   twin.Process(0.6);
   for (int call = 0; call < 300; ++call)
   {
@@ -203,18 +210,21 @@ TEST(HalfBandFirTest, CoefficientTableCarriesTheDesignedTapsAndSignedZeros)
     if (k % 2 == 0 && k != vuno_test::kFirCentre)
     {
       bool negative = false;
-      for (int index : negativeZeros) negative = negative || index == k;
+      for (int index : negativeZeros)
+        negative = negative || index == k;
       EXPECT_EQ(filter.mCoeffs[k], 0.0) << k;
       EXPECT_EQ(std::signbit(filter.mCoeffs[k]), negative) << k;
     }
   }
-  for (int k = vuno_test::kFirCentre + 1; k < kFirTaps; ++k) EXPECT_EQ(filter.mCoeffs[k], 0.0) << k;
+  for (int k = vuno_test::kFirCentre + 1; k < kFirTaps; ++k)
+    EXPECT_EQ(filter.mCoeffs[k], 0.0) << k;
 }
 
 TEST(HalfBandFirTest, HistoryHoldsEachInputWithTheOffsetOfItsCall)
 {
   HalfBandFir filter = MakeFilter(1e-15);
-  for (int call = 0; call < 5; ++call) filter.Process(call + 1.0);
+  for (int call = 0; call < 5; ++call)
+    filter.Process(call + 1.0);
   // Newest first; the first call added -1e-15, the second +1e-15, and so on.
   EXPECT_EQ(filter.mHistory[0], 5.0 - 1e-15);
   EXPECT_EQ(filter.mHistory[1], 4.0 + 1e-15);

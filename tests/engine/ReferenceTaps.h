@@ -43,7 +43,8 @@ inline double KaiserTap(int distance)
 inline std::array<double, kFirTaps> ReferenceImpulseResponse()
 {
   std::array<double, kFirTaps> taps{};
-  for (int i = 0; i < kFirTaps; ++i) taps[i] = KaiserTap(std::abs(kFirCentre - i));
+  for (int i = 0; i < kFirTaps; ++i)
+    taps[i] = KaiserTap(std::abs(kFirCentre - i));
   return taps;
 }
 

@@ -54,10 +54,10 @@ TEST_F(IParamTest, ClampsAndStepsIncomingValues)
     double mIn, mStored;
   };
   const ClampCase cases[] = {
-    {&mBypass, 0.4, 0.0},          {&mBypass, 0.5, 1.0},       {&mBypass, 0.7, 1.0},
-    {&mBypass, -0.5, 0.0},         {&mBypass, 7.0, 1.0},       {&mOversampling, 0.49, 0.0},
-    {&mAttack, 20.0, 15.0},        {&mAttack, -20.0, -15.0},   {&mAttack, 14.97, 14.97},
-    {&mOutput, 3.14159, 3.14159},  {&mOutput, -15.0, -15.0},   {&mOutput, 0.05, 0.05},
+      {&mBypass, 0.4, 0.0},         {&mBypass, 0.5, 1.0},     {&mBypass, 0.7, 1.0},
+      {&mBypass, -0.5, 0.0},        {&mBypass, 7.0, 1.0},     {&mOversampling, 0.49, 0.0},
+      {&mAttack, 20.0, 15.0},       {&mAttack, -20.0, -15.0}, {&mAttack, 14.97, 14.97},
+      {&mOutput, 3.14159, 3.14159}, {&mOutput, -15.0, -15.0}, {&mOutput, 0.05, 0.05},
   };
   for (const ClampCase& c : cases)
   {
@@ -111,14 +111,18 @@ TEST_F(IParamTest, DisplayTexts)
     const char* mText;
   };
   const DisplayCase cases[] = {
-    {&mAttack, -3.5, true, "-3.5 dB"},   {&mAttack, -3.5, false, "-3.5"},
-    {&mOutput, 12.34, true, "12.3 dB"},  {&mOutput, 0.0, true, "0.0 dB"},
-    {&mOversampling, 0.0, true, "OS Off"}, {&mOversampling, 1.0, false, "OS On"},
-    {&mBypass, 0.0, true, "0"},          {&mBypass, 1.0, false, "1"},
+      {&mAttack, -3.5, true, "-3.5 dB"},
+      {&mAttack, -3.5, false, "-3.5"},
+      {&mOutput, 12.34, true, "12.3 dB"},
+      {&mOutput, 0.0, true, "0.0 dB"},
+      {&mOversampling, 0.0, true, "OS Off"},
+      {&mOversampling, 1.0, false, "OS On"},
+      {&mBypass, 0.0, true, "0"},
+      {&mBypass, 1.0, false, "1"},
   };
   for (const DisplayCase& c : cases)
     EXPECT_EQ(c.mParam->GetDisplay(c.mValue, c.mWithLabel), c.mText)
-      << c.mParam->GetName() << " " << c.mValue;
+        << c.mParam->GetName() << " " << c.mValue;
 
   mAttack.Set(-7.3);
   EXPECT_EQ(mAttack.GetDisplay(true), "-7.3 dB"); // the current value
@@ -131,7 +135,7 @@ TEST(IParamDecimalsTest, CountedFromTheStep)
     double mStep;
     int mDecimals;
   };
-  const DecimalsCase cases[] = {{1.0, 0}, {2.0, 0}, {0.5, 1},  {0.1, 1},
+  const DecimalsCase cases[] = {{1.0, 0},  {2.0, 0},  {0.5, 1},   {0.1, 1},
                                 {0.01, 2}, {0.25, 2}, {0.125, 3}, {1e-9, 6}};
   for (const DecimalsCase& c : cases)
   {

@@ -64,8 +64,8 @@ TEST(VUNOTest, FreshEngineIsAtRestWithTheDefaultSettings)
   EXPECT_EQ(plugin.mShapingGain, 0.0);
   EXPECT_EQ(plugin.mDenormalOffset, 1e-15);
 
-  for (const HalfBandFir* filter : {&plugin.mUpsamplerL, &plugin.mUpsamplerR,
-                                    &plugin.mDownsamplerL, &plugin.mDownsamplerR})
+  for (const HalfBandFir* filter :
+       {&plugin.mUpsamplerL, &plugin.mUpsamplerR, &plugin.mDownsamplerL, &plugin.mDownsamplerR})
   {
     EXPECT_EQ(filter->mOffset, 1e-15);
     for (int i = 0; i < HalfBandFir::kNumTaps; ++i)
@@ -95,11 +95,11 @@ TEST(VUNOTest, ParametersHoldTheirDefinitionsAndDefaults)
 {
   using iplug::IParam;
   const ParameterCase cases[] = {
-    {0, "Attack", IParam::kTypeDouble, 0.0, -15.0, 15.0, 0.1, 1, 0, "dB", 0},
-    {1, "Sustain", IParam::kTypeDouble, 0.0, -15.0, 15.0, 0.1, 1, 0, "dB", 0},
-    {2, "Output", IParam::kTypeDouble, 0.0, -15.0, 15.0, 0.1, 1, 0, "dB", 0},
-    {3, "Bypass", IParam::kTypeInt, 1.0, 0.0, 1.0, 1.0, 0, IParam::kFlagStepped, "", 0},
-    {4, "Oversampling", IParam::kTypeInt, 0.0, 0.0, 1.0, 1.0, 0, IParam::kFlagStepped, "", 2},
+      {0, "Attack", IParam::kTypeDouble, 0.0, -15.0, 15.0, 0.1, 1, 0, "dB", 0},
+      {1, "Sustain", IParam::kTypeDouble, 0.0, -15.0, 15.0, 0.1, 1, 0, "dB", 0},
+      {2, "Output", IParam::kTypeDouble, 0.0, -15.0, 15.0, 0.1, 1, 0, "dB", 0},
+      {3, "Bypass", IParam::kTypeInt, 1.0, 0.0, 1.0, 1.0, 0, IParam::kFlagStepped, "", 0},
+      {4, "Oversampling", IParam::kTypeInt, 0.0, 0.0, 1.0, 1.0, 0, IParam::kFlagStepped, "", 2},
   };
   auto storage = std::make_unique<DirtyMemoryPlugin>();
   VUNO& plugin = **storage;

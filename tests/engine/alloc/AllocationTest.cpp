@@ -40,8 +40,14 @@ public:
 };
 } // namespace
 
-void* operator new(std::size_t size) { return CountedAllocate(size); }
-void* operator new[](std::size_t size) { return CountedAllocate(size); }
+void* operator new(std::size_t size)
+{
+  return CountedAllocate(size);
+}
+void* operator new[](std::size_t size)
+{
+  return CountedAllocate(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
   try
@@ -57,12 +63,30 @@ void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
 {
   return operator new(size, tag);
 }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete(void* block) noexcept
+{
+  std::free(block);
+}
+void operator delete[](void* block) noexcept
+{
+  std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+  std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+  std::free(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+  std::free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+  std::free(block);
+}
 
 namespace
 {

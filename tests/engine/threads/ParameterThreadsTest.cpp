@@ -19,10 +19,14 @@ using vuno_test::SetParameter;
 std::vector<double> Settings(const VUNO& plugin)
 {
   const OversampleSetting oversample = plugin.mOversample.load();
-  return {plugin.mOutputGain.load(),     double(plugin.mEngaged.load()),
-          double(oversample.mOversampleFactor), double(oversample.mOversampleLatency),
-          plugin.mAttackMap.mInput.load(), plugin.mAttackMap.mOutput.load(),
-          plugin.mSustainMap.mInput.load(), plugin.mSustainMap.mOutput.load()};
+  return {plugin.mOutputGain.load(),
+          double(plugin.mEngaged.load()),
+          double(oversample.mOversampleFactor),
+          double(oversample.mOversampleLatency),
+          plugin.mAttackMap.mInput.load(),
+          plugin.mAttackMap.mOutput.load(),
+          plugin.mSustainMap.mInput.load(),
+          plugin.mSustainMap.mOutput.load()};
 }
 
 TEST(ParameterThreadsTest, ChangesFromAnotherThreadArriveWholeWhileBlocksRun)
@@ -33,21 +37,21 @@ TEST(ParameterThreadsTest, ChangesFromAnotherThreadArriveWholeWhileBlocksRun)
   std::atomic<int> blocks{0};
 
   std::thread parameterThread(
-    [&]
-    {
-      // At least 200 blocks run while the changes go on.
-      for (int round = 0; round < 4000 || blocks.load() < 200; ++round)
+      [&]
       {
-        SetParameter(plugin, kAttack, std::fmod(round * 0.77, 30.0) - 15.0);
-        SetParameter(plugin, kSustain, 15.0 - std::fmod(round * 1.31, 30.0));
-        SetParameter(plugin, kOutput, std::fmod(round * 0.53, 30.0) - 15.0);
-        SetParameter(plugin, kBypass, round % 3 == 0 ? 0.0 : 1.0);
-        SetParameter(plugin, kOversampling, round % 4 < 2 ? 1.0 : 0.0);
-      }
-      for (int paramIdx = 0; paramIdx < kParamCount; ++paramIdx)
-        SetParameter(plugin, paramIdx, last[paramIdx]);
-      done.store(true);
-    });
+        // At least 200 blocks run while the changes go on.
+        for (int round = 0; round < 4000 || blocks.load() < 200; ++round)
+        {
+          SetParameter(plugin, kAttack, std::fmod(round * 0.77, 30.0) - 15.0);
+          SetParameter(plugin, kSustain, 15.0 - std::fmod(round * 1.31, 30.0));
+          SetParameter(plugin, kOutput, std::fmod(round * 0.53, 30.0) - 15.0);
+          SetParameter(plugin, kBypass, round % 3 == 0 ? 0.0 : 1.0);
+          SetParameter(plugin, kOversampling, round % 4 < 2 ? 1.0 : 0.0);
+        }
+        for (int paramIdx = 0; paramIdx < kParamCount; ++paramIdx)
+          SetParameter(plugin, paramIdx, last[paramIdx]);
+        done.store(true);
+      });
 
   vuno_test::StereoRun run(64);
   run.FillWithTestSignal();
@@ -56,7 +60,8 @@ TEST(ParameterThreadsTest, ChangesFromAnotherThreadArriveWholeWhileBlocksRun)
   {
     run.Process(plugin, 0, run.Frames());
     for (int c = 0; c < 2; ++c)
-      for (int i = 0; i < run.Frames(); ++i) finite = finite && std::isfinite(run.mOut[c][i]);
+      for (int i = 0; i < run.Frames(); ++i)
+        finite = finite && std::isfinite(run.mOut[c][i]);
     blocks.fetch_add(1);
   }
   parameterThread.join();
