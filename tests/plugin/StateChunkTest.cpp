@@ -7,67 +7,16 @@
 #include <utility>
 #include <vector>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include "ChunkBytes.h"
-#include "VUNO.h"
+#include "StateTestSupport.h"
 
-using vuno_test::BufferBytes;
-using vuno_test::FillBuffer;
-using vuno_test::kChunkBytes;
-using vuno_test::kDefaultValues;
-using vuno_test::MakeChunk;
-using vuno_test::ParamValues;
+using namespace vuno_test;
 
 namespace
 {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
-
-void SetValues(VUNO& plugin, const ParamValues& values)
-{
-  for (int i = 0; i < kParamCount; ++i)
-  {
-    plugin.GetParam(i)->Set(values[i]);
-    plugin.OnParamValueChanged(i);
-  }
-}
-
-ParamValues Values(const VUNO& plugin)
-{
-  ParamValues values;
-  for (int i = 0; i < kParamCount; ++i)
-    values[i] = plugin.GetParam(i)->Value();
-  return values;
-}
-
-// Engine settings that no parameter value can produce, so that a parameter the reader did not
-// announce shows.
-void ScrambleEngineSettings(VUNO& plugin)
-{
-  plugin.mOutputGain = -1.0;
-  plugin.mEngaged = 7;
-  plugin.mOversample = OversampleSetting{5, 5};
-  plugin.mAttackMap.mOutput = 12345.0;
-  plugin.mSustainMap.mOutput = 12345.0;
-}
-
-// Every engine setting follows its parameter: the maps take -15..15 dB onto -100..100, the
-// output gain is 10^(dB/20), the switches are 0 or 1, oversampling doubles with 64 samples.
-void ExpectEngineFollowsParameters(const VUNO& plugin)
-{
-  const ParamValues v = Values(plugin);
-  EXPECT_NEAR(plugin.mAttackMap.mOutput.load(), v[kAttack] * 200.0 / 30.0, 1e-9);
-  EXPECT_NEAR(plugin.mSustainMap.mOutput.load(), v[kSustain] * 200.0 / 30.0, 1e-9);
-  EXPECT_NEAR(plugin.mOutputGain.load(), std::pow(10.0, v[kOutput] / 20.0), 1e-12);
-  EXPECT_EQ(plugin.mEngaged.load(), int32_t(v[kBypass]));
-  const OversampleSetting oversample = plugin.mOversample.load();
-  EXPECT_EQ(oversample.mOversampleFactor, v[kOversampling] == 1.0 ? 2 : 0);
-  EXPECT_EQ(oversample.mOversampleLatency, v[kOversampling] == 1.0 ? 64 : 0);
-}
 
 int Read(VUNO& plugin, const std::vector<uint8_t>& bytes, size_t n)
 {
@@ -350,34 +299,21 @@ TEST(StateChunkTest, JustWrittenChunkComparesEqualUntilAValueMovesBy01)
   EXPECT_FALSE(plugin.CompareStoredParams(buffer.GetData() + 12, 0));
 }
 
-// Five values laid out so that the last one ends exactly at an inaccessible page.
+// The stored values end exactly at an inaccessible page.
 class GuardPageTest : public testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    mPageSize = size_t(sysconf(_SC_PAGESIZE));
-    void* pages =
-        mmap(nullptr, 2 * mPageSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    ASSERT_NE(pages, MAP_FAILED);
-    mPages = static_cast<uint8_t*>(pages);
-    ASSERT_EQ(mprotect(mPages + mPageSize, mPageSize, PROT_NONE), 0);
-  }
-  void TearDown() override
-  {
-    if (mPages) munmap(mPages, 2 * mPageSize);
-  }
-  // Places the values so that `count` of them end at the guard page.
+  void SetUp() override { ASSERT_TRUE(mGuard.Ready()); }
+  // Places the first `count` values so that they end at the guard page.
   const uint8_t* Place(const ParamValues& values, int count)
   {
     const std::vector<uint8_t> chunk = MakeChunk(0, 0, 0.0f, values);
-    uint8_t* start = mPages + mPageSize - 8 * size_t(count);
+    uint8_t* start = mGuard.EndingAtGuard(8 * size_t(count));
     std::memcpy(start, chunk.data() + 12, 8 * size_t(count));
     return start;
   }
 
-  size_t mPageSize = 0;
-  uint8_t* mPages = nullptr;
+  GuardPage mGuard;
 };
 
 TEST_F(GuardPageTest, CompareStoredParamsReadsExactlyFiveValues)
