@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the chunk fuzzer with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
+# in build/fuzz and runs it for a bounded time from the committed seed corpus. Exits non-zero
+# when the fuzzer finds a crash, a leak or a broken invariant; the input that did it is left in
+# build/fuzz/artifacts/.
+#   VUNO_FUZZ_SECONDS  run time (default 60)
+#   VUNO_FUZZ_JOBS     parallel compile jobs (default 3)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${VUNO_FUZZ_SECONDS:-60}
+jobs=${VUNO_FUZZ_JOBS:-3}
+build=build/fuzz
+
+# Every library is instrumented for coverage and the sanitizers; the fuzzer adds libFuzzer's
+# main. Warnings stay on but are not fatal here: clang may warn where the main build's gcc
+# does not, and the main build is the one that holds the line.
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVUNO_FUZZ=ON -DVUNO_WERROR=OFF -DVUNO_SANITIZE=address,undefined \
+  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
+cmake --build "$build" --target vuno_chunk_fuzzer -j "$jobs"
+
+# New inputs go to a scratch folder, so the committed corpus stays as it is.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$build/artifacts"
+ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
+UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+  "$build/tests/fuzz/vuno_chunk_fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
+  -artifact_prefix="$build/artifacts/" "$scratch" tests/fuzz/corpus
