@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include <xcb/xcb.h>
 
@@ -34,7 +35,7 @@ struct DpiRegistry
   std::mutex mLock;
   std::map<HWND, UINT> mDpiOfWindow;
   xcb_connection_t* mConnection = nullptr;
-  bool mConnectionTried = false;
+  std::string mDisplayName; // the display mConnection was made to
   xcb_atom_t mDpiAtom = XCB_ATOM_NONE;
 
   ~DpiRegistry()
@@ -42,12 +43,20 @@ struct DpiRegistry
     if (mConnection) xcb_disconnect(mConnection);
   }
 
-  // mLock held.
+  // mLock held. The connection to the display named by DISPLAY; made again when that
+  // changes or the old connection broke (a display server that went away).
   xcb_connection_t* Connection()
   {
-    if (mConnectionTried) return mConnection;
-    mConnectionTried = true;
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const char* name = std::getenv("DISPLAY");
+    const std::string displayName = name ? name : "";
+    if (mConnection && !xcb_connection_has_error(mConnection) && displayName == mDisplayName)
+      return mConnection;
+    if (mConnection) xcb_disconnect(mConnection);
+    mConnection = nullptr;
+    mDpiAtom = XCB_ATOM_NONE;
+    mDisplayName = displayName;
+    if (displayName.empty()) return nullptr;
+    xcb_connection_t* connection = xcb_connect(displayName.c_str(), nullptr);
     if (xcb_connection_has_error(connection))
     {
       xcb_disconnect(connection);

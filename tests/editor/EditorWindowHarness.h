@@ -1,0 +1,214 @@
+// An in-process host for the editor in a real X window: a Xvfb display of its own, a host
+// window, a view container around it, a VUNO instance initialised with a recording host, and
+// the editor object the effect's GUI procedure makes. The test pumps the editor from its own
+// thread as a host's GUI loop does, and reads the view's pixels back from the X server.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gtest/gtest.h>
+
+#include "AAX_IEffectGUI.h"
+#include "IGraphicsWin.h"
+#include "IPlugAAX_Procs.h"
+#include "TestHostContext.h"
+#include "User32.h"
+#include "VUNO.h"
+#include "XvfbDisplay.h"
+
+namespace vunotest
+{
+
+// The handle of the test program's image, which holds the compiled-in resources.
+inline HMODULE TestImage()
+{
+  static const char anchor = 0;
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, &anchor, &module);
+  return module;
+}
+
+// The host's side of the view: its parent window, the sizes the view asked for, and the
+// parameter clicks offered to it (taken when told so).
+class TestViewContainer final : public AAX_IViewContainer
+{
+public:
+  ACFRESULT QueryInterface(const acfIID& iid, void** out) override
+  {
+    if (!out) return ACF_E_INVALIDARG;
+    *out = nullptr;
+    if (iid != IID_IACFUnknown && iid != IID_AAX_IViewContainer) return ACF_E_NOINTERFACE;
+    *out = static_cast<AAX_IViewContainer*>(this);
+    AddRef();
+    return ACF_OK;
+  }
+  acfUInt32 AddRef() override { return ++mReferences; }
+  acfUInt32 Release() override { return --mReferences; } // owned by the test
+  int32_t GetType() override { return AAX_eViewContainer_Type_HWND; }
+  void* GetPtr() override { return mParent; }
+  AAX_Result SetViewSize(const AAX_Point& size) override
+  {
+    mViewSizes.push_back(size);
+    return AAX_SUCCESS;
+  }
+  AAX_Result HandleParameterMouseDown(AAX_CParamID paramID, uint32_t modifiers) override
+  {
+    mParamMouseDowns.emplace_back(paramID, modifiers);
+    return mTakeParamClicks ? AAX_SUCCESS : AAX_ERROR_INVALID_PARAMETER_ID;
+  }
+
+  void* mParent = nullptr;
+  bool mTakeParamClicks = false;
+  acfUInt32 mReferences = 0;
+  std::vector<AAX_Point> mViewSizes;
+  std::vector<std::pair<std::string, uint32_t>> mParamMouseDowns;
+};
+
+class EditorWindowTest : public ::testing::Test
+{
+protected:
+  static void SetUpTestSuite() { sXvfb = new XvfbDisplay(); }
+  static void TearDownTestSuite()
+  {
+    delete sXvfb;
+    sXvfb = nullptr;
+  }
+
+  void SetUp() override
+  {
+    if (!sXvfb->Available()) GTEST_SKIP() << sXvfb->Reason();
+    mDisplay = XOpenDisplay(sXvfb->Name().c_str());
+    ASSERT_NE(mDisplay, nullptr);
+    mParent = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 800, 1100, 0, 0,
+                                  0x404040);
+    XMapWindow(mDisplay, mParent);
+    XSync(mDisplay, False);
+    mContainer.mParent = reinterpret_cast<void*>(static_cast<uintptr_t>(mParent));
+
+    gModuleHandle = TestImage();
+    mPlugin = new VUNO(iplug::HostInstanceInfo{});
+    mPlugin->AddRef(); // the host's reference
+    mHost.Attach(mPlugin);
+    ASSERT_EQ(mPlugin->Initialize(&mHost), AAX_SUCCESS);
+    mGUI = CreateEffectGuiProc();
+    ASSERT_NE(mGUI, nullptr);
+    mGUI->AddRef();
+    ASSERT_EQ(mGUI->Initialize(static_cast<AAX_IEffectParameters*>(mPlugin)), AAX_SUCCESS);
+  }
+
+  void TearDown() override
+  {
+    if (mGUI)
+    {
+      mGUI->SetViewContainer(nullptr);
+      mGUI->Uninitialize();
+      mGUI->Release();
+    }
+    if (mPlugin)
+    {
+      mPlugin->Uninitialize();
+      mPlugin->Release();
+    }
+    if (mDisplay)
+    {
+      XDestroyWindow(mDisplay, mParent);
+      XCloseDisplay(mDisplay);
+    }
+  }
+
+  // The host gives its window a DPI, as the window system would for the screen it is on.
+  void SetParentDpi(uint32_t dpi)
+  {
+    const Atom property = XInternAtom(mDisplay, win32::kDpiWindowProperty, False);
+    const long value = static_cast<long>(dpi);
+    XChangeProperty(mDisplay, mParent, property, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&value), 1);
+    XSync(mDisplay, False);
+  }
+
+  void OpenView() { ASSERT_EQ(mGUI->SetViewContainer(&mContainer), AAX_SUCCESS); }
+
+  iplug::igraphics::IGraphicsWin* Graphics() const
+  {
+    return dynamic_cast<iplug::igraphics::IGraphicsWin*>(mPlugin->GetUI());
+  }
+
+  // The host's GUI loop for a while: the editor object's and the instance's periodic calls.
+  void Pump(int milliseconds)
+  {
+    PumpUntil([] { return false; }, milliseconds);
+  }
+  // Pumps until done() holds or the time is up; returns done().
+  bool PumpUntil(const std::function<bool()>& done, int timeoutMilliseconds = 3000)
+  {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+      mGUI->TimerWakeup();
+      mPlugin->TimerWakeup();
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  }
+
+  // The editor's window: the one child of the host window.
+  Window ChildWindow() const
+  {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    XQueryTree(mDisplay, mParent, &root, &parent, &children, &count);
+    const Window child = count == 1 ? children[0] : 0;
+    if (children) XFree(children);
+    return child;
+  }
+  // Width and height of the editor's window as the X server has it (0 x 0: none).
+  std::pair<int, int> ChildSize() const
+  {
+    const Window child = ChildWindow();
+    if (!child) return {0, 0};
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(mDisplay, child, &attributes);
+    return {attributes.width, attributes.height};
+  }
+
+  // The editor window's pixels as 0xRRGGBB, row by row.
+  std::vector<uint32_t> Capture(int& width, int& height) const
+  {
+    const auto size = ChildSize();
+    width = size.first;
+    height = size.second;
+    std::vector<uint32_t> pixels;
+    if (width <= 0 || height <= 0) return pixels;
+    XImage* image = XGetImage(mDisplay, ChildWindow(), 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image) return pixels;
+    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+            static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixels;
+  }
+
+  static XvfbDisplay* sXvfb;
+  Display* mDisplay = nullptr;
+  Window mParent = 0;
+  TestViewContainer mContainer;
+  TestHostContext mHost;
+  VUNO* mPlugin = nullptr;
+  AAX_IEffectGUI* mGUI = nullptr;
+};
+
+inline XvfbDisplay* EditorWindowTest::sXvfb = nullptr;
+
+} // namespace vunotest
