@@ -8,7 +8,16 @@ namespace iplug
 IEditorDelegate::IEditorDelegate(int nParams)
 {
   mParams.reserve(static_cast<size_t>(std::max(nParams, 0)));
-  for (int i = 0; i < nParams; ++i) mParams.push_back(new IParam());
+  // The destructor does not run for a constructor that throws: give back what was made.
+  try
+  {
+    for (int i = 0; i < nParams; ++i) mParams.push_back(new IParam());
+  }
+  catch (...)
+  {
+    for (IParam* param : mParams) delete param;
+    throw;
+  }
 }
 
 IEditorDelegate::~IEditorDelegate()
