@@ -80,8 +80,8 @@ void FillComponentSetup(const iplug::IOConfig& config, uint32_t nativeTypeID,
   // Every output bus after the main one is an auxiliary stem; the product's have none.
   setupInfo.mNumAuxOutputStems = config.NBuses(iplug::kOutput) - 1;
 
-  setupInfo.mMakerTypeID = kDescriptionMakerTypeID;
-  setupInfo.mProductTypeID = kDescriptionProductTypeID;
+  setupInfo.mMakerTypeID = kMakerID;
+  setupInfo.mProductTypeID = kUniqueID;
   setupInfo.mNativeTypeID = nativeTypeID;
   setupInfo.mOfflineTypeID = audioSuiteTypeID;
   setupInfo.mBypassable = true;
@@ -125,12 +125,12 @@ AAX_Result GetEffectDescriptions(AAX_ICollection* collection)
   AAX_IEffectDescriptor* descriptor = collection->NewDescriptor();
   if (!descriptor) return AAX_ERROR_NULL_OBJECT;
 
-  err |= AddEffectNames(kDescriptionPluginName, descriptor, collection);
+  err |= AddEffectNames(kPluginName, descriptor, collection);
   err |= descriptor->AddCategory(AAX_ePlugInCategory_Dynamics);
 
   std::vector<iplug::IOConfig> configs;
   int maxNInChans = 0, maxNOutChans = 0, maxNInBuses = 0, maxNOutBuses = 0;
-  const int nConfigs = iplug::ParseChannelLayouts(kDescriptionChannelIOSpec, configs, maxNInChans,
+  const int nConfigs = iplug::ParseChannelLayouts(kChannelIOSpec, configs, maxNInChans,
                                                   maxNOutChans, maxNInBuses, maxNOutBuses);
 
   // One component per configuration, as far as there are type identifiers for them. The
@@ -154,7 +154,7 @@ AAX_Result GetEffectDescriptions(AAX_ICollection* collection)
     AAX_ASSERT(err == AAX_SUCCESS);
   }
 
-  collection->SetManufacturerName(kDescriptionManufacturerName);
-  collection->SetPackageVersion(kDescriptionPackageVersion);
+  collection->SetManufacturerName(kMakerName);
+  collection->SetPackageVersion(uint32_t(kVendorVersion));
   return err;
 }

@@ -9,17 +9,11 @@
 #include "AAX_Init.h"
 #include "ComponentSetupInfo.h"
 #include "IPlugChannelLayouts.h"
+#include "VUNOConfig.h"
 
 // The effect identifier: the maker's domain kelvance.com reversed, "aax", the product name.
 constexpr const char* kEffectID = "com.kelvance.aax.VUNO";
 
-// The description's values; the same as the plug-in's configuration record carries.
-constexpr const char* kDescriptionPluginName = "VUNO"; // newline-separated name pieces
-constexpr const char* kDescriptionChannelIOSpec = "1-1 2-2";
-constexpr const char* kDescriptionManufacturerName = "Kelvance";
-constexpr uint32_t kDescriptionPackageVersion = 0x00020000; // 2.0.0
-constexpr uint32_t kDescriptionMakerTypeID = AAX_FourCC('K', 'e', 'l', 'v');
-constexpr uint32_t kDescriptionProductTypeID = AAX_FourCC('V', 'N', 'O', '1');
 constexpr const char* kDescriptionMidiNodeName = "VUNO Midi";
 
 // Type identifiers by configuration number: native (real-time) and AudioSuite (off-line).

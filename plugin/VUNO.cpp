@@ -1,5 +1,7 @@
 #include "VUNO.h"
 
+#include "VUNOConfig.h"
+
 #include "EditorGraphics.h"
 #include "EditorLayout.h"
 
@@ -13,13 +15,13 @@ iplug::PluginConfig MakeConfig()
   iplug::PluginConfig config;
   config.mParamCount = kParamCount;
   config.mPresetCount = 1;
-  config.mChannelIOSpec = "1-1 2-2";
-  config.mPluginName = "VUNO";
-  config.mProductName = "VUNO";
-  config.mMakerName = "Kelvance";
-  config.mVendorVersion = 0x00020000; // 2.0.0
-  config.mUniqueID = AAX_FourCC('V', 'N', 'O', '1');
-  config.mMakerID = AAX_FourCC('K', 'e', 'l', 'v');
+  config.mChannelIOSpec = kChannelIOSpec;
+  config.mPluginName = kPluginName;
+  config.mProductName = kProductName;
+  config.mMakerName = kMakerName;
+  config.mVendorVersion = kVendorVersion;
+  config.mUniqueID = static_cast<int>(kUniqueID);
+  config.mMakerID = static_cast<int>(kMakerID);
   config.mLatency = 0;
   config.mMidiIn = false;
   config.mMidiOut = false;
