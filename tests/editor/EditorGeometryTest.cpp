@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorGraphics.h"
-#include "EditorWindowHarness.h"
+#include "TestImage.h"
 #include "IGraphics.h"
 #include "TestHostContext.h"
 #include "VUNO.h"

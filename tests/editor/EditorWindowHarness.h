@@ -11,30 +11,24 @@
 #include <thread>
 #include <vector>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
 #include "AAX_IEffectGUI.h"
 #include "IGraphicsWin.h"
 #include "IPlugAAX_Procs.h"
 #include "TestHostContext.h"
+#include "TestImage.h"
 #include "User32.h"
 #include "VUNO.h"
 #include "XvfbDisplay.h"
 
+// X11 last: its macros (None, Bool, Status) clash with names in the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace vunotest
 {
-
-// The handle of the test program's image, which holds the compiled-in resources.
-inline HMODULE TestImage()
-{
-  static const char anchor = 0;
-  HMODULE module = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, &anchor, &module);
-  return module;
-}
 
 // The host's side of the view: its parent window, the sizes the view asked for, and the
 // parameter clicks offered to it (taken when told so).

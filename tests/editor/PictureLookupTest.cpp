@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "EditorGraphics.h"
-#include "EditorWindowHarness.h"
+#include "TestImage.h"
 #include "IGraphicsResources.h"
 #include "VUNO.h"
 

@@ -1,0 +1,221 @@
+// The editor in a real X window: opened inside the host's window at its size, showing the
+// background; the window scale at opening and at the first tick; a scale change held back
+// while a mouse button is down; a click offered to the host first. Input is real: XTest
+// moves the X server's pointer and presses its buttons.
+#include <cstdint>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include "IGraphicsResources.h"
+#include "VUNOParameters.h"
+#include "EditorWindowHarness.h" // with X11, after the others
+
+#include <X11/extensions/XTest.h>
+
+namespace
+{
+using vunotest::EditorWindowTest;
+
+// The editor's rectangles that are not background at the default size: the five parameter
+// controls and the corner handle (drawn faintly over the background).
+const iplug::igraphics::IRECT kNotBackground[] = {
+    {35, 75, 121, 161},  {35, 204, 121, 290}, {26, 335, 130, 439},
+    {138, 462, 168, 492}, {5, 13, 79, 38},     {174, 507, 194, 527},
+};
+
+bool NearlyEqual(uint32_t a, uint32_t b)
+{
+  for (int shift : {0, 8, 16})
+  {
+    const int difference = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+    if (difference < -1 || difference > 1) return false;
+  }
+  return true;
+}
+
+// The background picture as stored (388 x 1055), as 0xRRGGBB.
+std::vector<uint32_t> StoredBackground(int& width, int& height)
+{
+  const void* data = nullptr;
+  int size = 0;
+  std::vector<uint32_t> pixels;
+  if (!iplug::igraphics::FindModuleResource(vunotest::TestImage(), "BG@2X.PNG", "PNG", data, size))
+    return pixels;
+  int channels = 0;
+  stbi_uc* rgba = stbi_load_from_memory(static_cast<const stbi_uc*>(data), size, &width, &height,
+                                        &channels, 4);
+  if (!rgba) return pixels;
+  pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = uint32_t(rgba[4 * i]) << 16 | uint32_t(rgba[4 * i + 1]) << 8 | rgba[4 * i + 2];
+  stbi_image_free(rgba);
+  return pixels;
+}
+
+void MovePointer(Display* display, int x, int y)
+{
+  XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+  XSync(display, False);
+}
+
+void Button(Display* display, bool down)
+{
+  XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
+  XSync(display, False);
+}
+
+TEST_F(EditorWindowTest, OpensInsideTheHostWindowAtItsSizeAndShowsTheBackground)
+{
+  OpenView();
+  ASSERT_NE(ChildWindow(), 0u) << "no editor window inside the host window";
+  EXPECT_EQ(ChildSize(), std::make_pair(194, 527));
+  AAX_Point viewSize;
+  ASSERT_EQ(mGUI->GetViewSize(&viewSize), AAX_SUCCESS);
+  EXPECT_EQ(viewSize.horz, 194.0f);
+  EXPECT_EQ(viewSize.vert, 527.0f);
+  Pump(200); // a few ticks: the first frame is drawn
+
+  int width = 0, height = 0;
+  const std::vector<uint32_t> screen = Capture(width, height);
+  ASSERT_EQ(screen.size(), size_t(194 * 527));
+  int storedWidth = 0, storedHeight = 0;
+  const std::vector<uint32_t> stored = StoredBackground(storedWidth, storedHeight);
+  ASSERT_EQ(storedWidth, 388);
+  ASSERT_EQ(storedHeight, 1055);
+
+  // Each window pixel shows the stored pixel under its centre (nearest sampling), or one
+  // next to it where the centre falls on a texel edge.
+  int compared = 0, mismatched = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+    {
+      bool background = true;
+      for (const auto& r : kNotBackground)
+        if (r.Contains(x + 0.5f, y + 0.5f)) background = false;
+      if (!background) continue;
+      const int u = int((x + 0.5) * storedWidth / 194.0);
+      const int v = int((y + 0.5) * storedHeight / 527.0);
+      bool matched = false;
+      for (int dv = -1; dv <= 1 && !matched; ++dv)
+        for (int du = -1; du <= 1 && !matched; ++du)
+        {
+          const int su = std::min(std::max(u + du, 0), storedWidth - 1);
+          const int sv = std::min(std::max(v + dv, 0), storedHeight - 1);
+          matched = NearlyEqual(screen[size_t(y * width + x)], stored[size_t(sv * storedWidth + su)]);
+        }
+      ++compared;
+      if (!matched) ++mismatched;
+    }
+  EXPECT_GT(compared, 194 * 527 / 2);
+  EXPECT_EQ(mismatched, 0) << "of " << compared << " background pixels";
+}
+
+TEST_F(EditorWindowTest, AtOneHundredFortyFourDpiOpensAtScaleOneAndTheFirstTickAppliesOnePointFive)
+{
+  SetParentDpi(144);
+  OpenView();
+  ASSERT_NE(Graphics(), nullptr);
+  EXPECT_EQ(Graphics()->GetScreenScale(), 1.0f); // the whole part of 1.5
+  EXPECT_EQ(ChildSize(), std::make_pair(194, 527));
+
+  ASSERT_TRUE(PumpUntil([this] { return Graphics()->GetScreenScale() == 1.5f; }));
+  XSync(mDisplay, False);
+  EXPECT_EQ(ChildSize(), std::make_pair(291, 790));
+  ASSERT_FALSE(mContainer.mViewSizes.empty()) << "the host was not told the new size";
+  EXPECT_EQ(mContainer.mViewSizes.back().horz, 291.0f);
+  EXPECT_EQ(mContainer.mViewSizes.back().vert, 790.0f);
+  AAX_Point viewSize;
+  mGUI->GetViewSize(&viewSize);
+  EXPECT_EQ(viewSize.horz, 291.0f);
+  EXPECT_EQ(viewSize.vert, 790.0f);
+  EXPECT_EQ(Graphics()->Width(), 194); // the logical size and draw scale stay
+  EXPECT_EQ(Graphics()->GetDrawScale(), 1.0f);
+}
+
+TEST_F(EditorWindowTest, AScaleChangeWhileAButtonIsHeldWaitsForTheRelease)
+{
+  OpenView();
+  Pump(50);
+  MovePointer(mDisplay, 150, 60); // on the background, away from every control
+  Button(mDisplay, true);
+  ASSERT_TRUE(PumpUntil([this] { return Graphics()->IsMouseCaptured(); }));
+
+  SetParentDpi(192);
+  Pump(200); // a dozen ticks with the button held
+  EXPECT_EQ(Graphics()->GetScreenScale(), 1.0f);
+  XSync(mDisplay, False);
+  EXPECT_EQ(ChildSize(), std::make_pair(194, 527));
+  EXPECT_TRUE(mContainer.mViewSizes.empty());
+
+  Button(mDisplay, false);
+  ASSERT_TRUE(PumpUntil([this] { return Graphics()->GetScreenScale() == 2.0f; }));
+  XSync(mDisplay, False);
+  EXPECT_EQ(ChildSize(), std::make_pair(388, 1054));
+  ASSERT_EQ(mContainer.mViewSizes.size(), 1u);
+  EXPECT_EQ(mContainer.mViewSizes[0].horz, 388.0f);
+  EXPECT_EQ(mContainer.mViewSizes[0].vert, 1054.0f);
+}
+
+TEST_F(EditorWindowTest, AClickOnAParameterControlIsOfferedToTheHostFirst)
+{
+  OpenView();
+  Pump(50);
+  auto click = [this](int x, int y) {
+    MovePointer(mDisplay, x, y);
+    Button(mDisplay, true);
+    Pump(40);
+    Button(mDisplay, false);
+    Pump(40);
+  };
+  // The host takes the click on the engage button: nothing changes in the plug-in.
+  mContainer.mTakeParamClicks = true;
+  mHost.ClearRecords();
+  click(153, 477);
+  ASSERT_EQ(mContainer.mParamMouseDowns.size(), 1u);
+  EXPECT_EQ(mContainer.mParamMouseDowns[0].first, "4");
+  EXPECT_EQ(mPlugin->GetParam(kBypass)->Value(), 1.0);
+  EXPECT_TRUE(mHost.Gestures().empty()) << vunotest::ToString(mHost.Gestures());
+
+  // The host leaves it: touch, set, release, and the switch toggles "Bypass".
+  mContainer.mTakeParamClicks = false;
+  click(153, 477);
+  EXPECT_EQ(mContainer.mParamMouseDowns.size(), 2u);
+  EXPECT_EQ(mPlugin->GetParam(kBypass)->Value(), 0.0);
+  // The gesture's touch comes first and its release last; the set request lies between
+  // (the host parameter may nest its own touch and release around it).
+  const std::vector<vunotest::AutomationCall> gestures = mHost.Gestures();
+  SCOPED_TRACE(vunotest::ToString(gestures));
+  ASSERT_GE(gestures.size(), 3u);
+  EXPECT_EQ(gestures.front().mKind, vunotest::AutomationCall::kTouch);
+  EXPECT_EQ(gestures.front().mID, "4");
+  EXPECT_EQ(gestures.back().mKind, vunotest::AutomationCall::kRelease);
+  EXPECT_EQ(gestures.back().mID, "4");
+  int sets = 0;
+  for (const auto& call : gestures)
+    if (call.mKind == vunotest::AutomationCall::kSetRequest && call.mID == "4" && call.mValue == 0.0)
+      ++sets;
+  EXPECT_EQ(sets, 1);
+
+  // A click on the background is no parameter's: the host is not asked.
+  click(150, 60);
+  EXPECT_EQ(mContainer.mParamMouseDowns.size(), 2u);
+}
+
+TEST_F(EditorWindowTest, ClosingRemovesTheWindowAndReopeningKeepsTheDrawScale)
+{
+  OpenView();
+  mPlugin->ResizeEditorGraphics(194, 527, 1.5f, true); // as the corner handle would
+  Pump(50);
+  XSync(mDisplay, False);
+  EXPECT_EQ(ChildSize(), std::make_pair(291, 790));
+  ASSERT_EQ(mGUI->SetViewContainer(nullptr), AAX_SUCCESS);
+  XSync(mDisplay, False);
+  EXPECT_EQ(ChildWindow(), 0u);
+  OpenView();
+  XSync(mDisplay, False);
+  EXPECT_EQ(ChildSize(), std::make_pair(291, 790));
+}
+
+} // namespace
