@@ -13,7 +13,7 @@ constexpr int kGeometryBytes = 12;
 constexpr int kParamValueBytes = 8;
 } // namespace
 
-// Host thread. The one chunk is the state under the plug-in's unique ID.
+// Host thread; no allocation. The one chunk is the state under the plug-in's unique ID.
 AAX_Result IPlugAAX::GetChunkIDFromIndex(int32_t index, AAX_CTypeID* outChunkID) const
 {
   if (!outChunkID) return AAX_ERROR_NULL_OBJECT;
@@ -78,8 +78,8 @@ AAX_Result IPlugAAX::SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk
   return AAX_SUCCESS;
 }
 
-// Host thread. A chunk of another ID counts as equal. Of this plug-in's chunks, one shorter
-// than the geometry and every parameter value is not read and counts as not equal.
+// Host thread; no allocation. A chunk of another ID counts as equal. Of this plug-in's chunks,
+// one shorter than the geometry and every parameter value is not read and counts as not equal.
 AAX_Result IPlugAAX::CompareActiveChunk(const AAX_SPlugInChunk* chunk,
                                         AAX_CBoolean* outIsEqual) const
 {
