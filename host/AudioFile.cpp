@@ -1,0 +1,251 @@
+#include "AudioFile.h"
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "HostErrors.h"
+
+namespace vunohost
+{
+
+namespace
+{
+std::string SystemError() { return std::strerror(errno); }
+
+// The process's file-creation mask, for giving a temporary file the mode a new file gets.
+mode_t CurrentUmask()
+{
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+} // namespace
+
+// ---- reader
+
+AudioReader::AudioReader(const std::string& path) : mPath(path)
+{
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) throw HostError("cannot read " + path + ": " + SystemError());
+  if (S_ISDIR(status.st_mode)) throw HostError("cannot read " + path + ": it is a directory");
+  SF_INFO info{};
+  mFile = sf_open(path.c_str(), SFM_READ, &info);
+  if (!mFile)
+  {
+    const int code = sf_error(nullptr);
+    if (code == SF_ERR_UNRECOGNISED_FORMAT || code == SF_ERR_MALFORMED_FILE ||
+        code == SF_ERR_UNSUPPORTED_ENCODING)
+      throw HostError("cannot read " + path + ": not an audio file in a supported format");
+    if (access(path.c_str(), R_OK) != 0) throw HostError("cannot read " + path + ": " + SystemError());
+    throw HostError("cannot read " + path + ": " + sf_strerror(nullptr));
+  }
+  mSampleRate = info.samplerate;
+  mChannels = info.channels;
+  mFrames = info.frames;
+  if (mSampleRate <= 0 || mChannels <= 0 || mFrames < 0)
+  {
+    sf_close(mFile);
+    mFile = nullptr;
+    throw HostError("cannot read " + path + ": no sample rate or channels");
+  }
+}
+
+AudioReader::~AudioReader()
+{
+  if (mFile) sf_close(mFile);
+}
+
+void AudioReader::Seek(int64_t frame)
+{
+  if (sf_seek(mFile, frame, SEEK_SET) < 0) throw HostError("cannot seek in " + mPath + ": " + sf_strerror(mFile));
+}
+
+int AudioReader::Read(float* const* channels, int frames)
+{
+  mInterleaved.resize(size_t(frames) * size_t(mChannels));
+  const sf_count_t read = sf_readf_float(mFile, mInterleaved.data(), frames);
+  if (read < 0 || (read < frames && sf_error(mFile) != SF_ERR_NO_ERROR))
+    throw HostError("cannot read " + mPath + ": " + sf_strerror(mFile));
+  for (sf_count_t i = 0; i < read; ++i)
+    for (int c = 0; c < mChannels; ++c) channels[c][i] = mInterleaved[size_t(i) * size_t(mChannels) + size_t(c)];
+  return int(read);
+}
+
+// ---- pending file
+
+PendingFile::PendingFile(const std::string& destination) : mDestination(destination)
+{
+  struct stat status;
+  if (stat(destination.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+    throw HostError("cannot write " + destination + ": it is a directory");
+  const size_t slash = destination.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : destination.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? destination : destination.substr(slash + 1);
+  if (name.empty()) throw HostError("cannot write " + destination + ": no file name");
+  std::string pattern = (slash == std::string::npos ? "" : folder) + "." + name + ".vuno-XXXXXX";
+  mDescriptor = mkstemp(pattern.data());
+  if (mDescriptor < 0) throw HostError("cannot write " + destination + ": " + SystemError());
+  mTemporaryPath = pattern;
+  fchmod(mDescriptor, 0666 & ~CurrentUmask());
+}
+
+PendingFile::~PendingFile()
+{
+  if (mDescriptor >= 0) close(mDescriptor);
+  if (!mCommitted) unlink(mTemporaryPath.c_str());
+}
+
+int PendingFile::TakeDescriptor()
+{
+  const int descriptor = mDescriptor;
+  mDescriptor = -1;
+  return descriptor;
+}
+
+void PendingFile::Commit()
+{
+  if (mDescriptor >= 0)
+  {
+    close(mDescriptor);
+    mDescriptor = -1;
+  }
+  if (rename(mTemporaryPath.c_str(), mDestination.c_str()) != 0)
+    throw HostError("cannot write " + mDestination + ": " + SystemError());
+  mCommitted = true;
+}
+
+// ---- writer
+
+AudioWriter::AudioWriter(PendingFile& file, int sampleRate, int channels)
+  : mPath(file.Destination()), mChannels(channels)
+{
+  SF_INFO info{};
+  info.samplerate = sampleRate;
+  info.channels = channels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  const int descriptor = file.TakeDescriptor();
+  mFile = sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE);
+  if (!mFile)
+  {
+    close(descriptor);
+    throw HostError("cannot write " + mPath + ": " + sf_strerror(nullptr));
+  }
+}
+
+AudioWriter::~AudioWriter()
+{
+  if (mFile) sf_close(mFile);
+}
+
+void AudioWriter::Write(const float* const* channels, int frames)
+{
+  mInterleaved.resize(size_t(frames) * size_t(mChannels));
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < mChannels; ++c) mInterleaved[size_t(i) * size_t(mChannels) + size_t(c)] = channels[c][i];
+  if (sf_writef_float(mFile, mInterleaved.data(), frames) != frames)
+    throw HostError("cannot write " + mPath + ": " + sf_strerror(mFile));
+}
+
+void AudioWriter::Close()
+{
+  SNDFILE* file = mFile;
+  mFile = nullptr;
+  sf_write_sync(file);
+  const int error = sf_error(file);
+  if (sf_close(file) != 0 || error != SF_ERR_NO_ERROR)
+    throw HostError("cannot write " + mPath + ": " + sf_error_number(error));
+}
+
+// ---- whole files
+
+void WriteBytes(PendingFile& file, const std::vector<uint8_t>& bytes)
+{
+  const int descriptor = file.TakeDescriptor();
+  size_t done = 0;
+  while (done < bytes.size())
+  {
+    const ssize_t written = write(descriptor, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0)
+    {
+      const std::string reason = SystemError();
+      close(descriptor);
+      throw HostError("cannot write " + file.Destination() + ": " + reason);
+    }
+    done += size_t(written);
+  }
+  if (close(descriptor) != 0) throw HostError("cannot write " + file.Destination() + ": " + SystemError());
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes)
+{
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) throw HostError("cannot read " + path + ": " + SystemError());
+  struct stat status;
+  if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode))
+  {
+    close(descriptor);
+    throw HostError("cannot read " + path + ": it is a directory");
+  }
+  std::vector<uint8_t> bytes;
+  uint8_t buffer[4096];
+  for (;;)
+  {
+    const ssize_t got = read(descriptor, buffer, sizeof(buffer));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0)
+    {
+      const std::string reason = SystemError();
+      close(descriptor);
+      throw HostError("cannot read " + path + ": " + reason);
+    }
+    if (got == 0) break;
+    if (bytes.size() + size_t(got) > maxBytes)
+    {
+      close(descriptor);
+      throw HostError("cannot read " + path + ": larger than " + std::to_string(maxBytes) + " bytes");
+    }
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  }
+  close(descriptor);
+  return bytes;
+}
+
+bool SameFile(const std::string& first, const std::string& second)
+{
+  struct stat a, b;
+  if (stat(first.c_str(), &a) != 0 || stat(second.c_str(), &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+AudioData ReadAudioFile(const std::string& path)
+{
+  AudioReader reader(path);
+  AudioData audio;
+  audio.mSampleRate = reader.SampleRate();
+  audio.mChannels.assign(size_t(reader.Channels()), std::vector<float>(size_t(reader.Frames())));
+  std::vector<float*> pointers;
+  for (auto& channel : audio.mChannels) pointers.push_back(channel.data());
+  const int64_t got = reader.Frames() > 0 ? reader.Read(pointers.data(), int(reader.Frames())) : 0;
+  if (got != reader.Frames()) throw HostError("cannot read " + path + ": shorter than its header says");
+  return audio;
+}
+
+void WriteAudioFile(const std::string& path, const AudioData& audio)
+{
+  PendingFile file(path);
+  AudioWriter writer(file, audio.mSampleRate, int(audio.mChannels.size()));
+  std::vector<const float*> pointers;
+  for (const auto& channel : audio.mChannels) pointers.push_back(channel.data());
+  if (audio.Frames() > 0) writer.Write(pointers.data(), int(audio.Frames()));
+  writer.Close();
+  file.Commit();
+}
+
+} // namespace vunohost

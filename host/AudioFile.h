@@ -1,0 +1,111 @@
+// Audio files through libsndfile, and the files the host writes: every output goes to a
+// temporary file in the destination's folder and is renamed over the destination only once it
+// is complete, so that nothing half-written is ever left behind. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+typedef struct sf_private_tag SNDFILE;
+
+namespace vunohost
+{
+
+// Reads any format libsndfile knows, block by block, as separate float channels.
+class AudioReader
+{
+public:
+  // Throws HostError when the file is missing, unreadable or of an unknown format.
+  explicit AudioReader(const std::string& path);
+  ~AudioReader();
+  AudioReader(const AudioReader&) = delete;
+  AudioReader& operator=(const AudioReader&) = delete;
+
+  int SampleRate() const { return mSampleRate; }
+  int Channels() const { return mChannels; }
+  int64_t Frames() const { return mFrames; }
+
+  // Moves to a frame. Throws HostError.
+  void Seek(int64_t frame);
+  // Reads up to `frames` frames into channels[c] (each room for `frames`); returns the frames
+  // read, fewer only at the end of the file. Throws HostError on a read error.
+  int Read(float* const* channels, int frames);
+
+private:
+  std::string mPath;
+  SNDFILE* mFile = nullptr;
+  int mSampleRate = 0;
+  int mChannels = 0;
+  int64_t mFrames = 0;
+  std::vector<float> mInterleaved;
+};
+
+// A file written under a temporary name in the destination's folder. Commit renames it over
+// the destination; without a commit the destructor removes it.
+class PendingFile
+{
+public:
+  // Creates the temporary file. Throws HostError when the folder cannot take it.
+  explicit PendingFile(const std::string& destination);
+  ~PendingFile();
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  const std::string& TemporaryPath() const { return mTemporaryPath; }
+  const std::string& Destination() const { return mDestination; }
+  // The open descriptor; TakeDescriptor hands it over (to a writer that closes it).
+  int TakeDescriptor();
+  // Renames the temporary file to the destination. Throws HostError.
+  void Commit();
+
+private:
+  std::string mDestination;
+  std::string mTemporaryPath;
+  int mDescriptor = -1;
+  bool mCommitted = false;
+};
+
+// Writes a 32-bit float WAV file of the given rate and channels into a pending file.
+class AudioWriter
+{
+public:
+  AudioWriter(PendingFile& file, int sampleRate, int channels);
+  ~AudioWriter();
+  AudioWriter(const AudioWriter&) = delete;
+  AudioWriter& operator=(const AudioWriter&) = delete;
+
+  // Writes `frames` frames of channels[c]. Throws HostError (a full disk, ...).
+  void Write(const float* const* channels, int frames);
+  // Finishes the file's header and closes it. Throws HostError.
+  void Close();
+
+private:
+  std::string mPath;
+  SNDFILE* mFile = nullptr;
+  int mChannels;
+  std::vector<float> mInterleaved;
+};
+
+// Writes bytes as they are into a pending file and closes it. Throws HostError.
+void WriteBytes(PendingFile& file, const std::vector<uint8_t>& bytes);
+
+// The whole file, at most maxBytes of it (a longer file throws HostError, as does a missing
+// or unreadable one).
+std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes);
+
+// True when both paths name the same existing file, through links and other spellings too.
+bool SameFile(const std::string& first, const std::string& second);
+
+// A whole audio file in memory, for the demo's measurements and for tests.
+struct AudioData
+{
+  int mSampleRate = 0;
+  std::vector<std::vector<float>> mChannels;
+  int64_t Frames() const { return mChannels.empty() ? 0 : int64_t(mChannels[0].size()); }
+};
+AudioData ReadAudioFile(const std::string& path);
+// Writes a 32-bit float WAV through a pending file. Throws HostError.
+void WriteAudioFile(const std::string& path, const AudioData& audio);
+
+} // namespace vunohost

@@ -1,0 +1,257 @@
+#include "FileRender.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+#include "AudioFile.h"
+#include "HostErrors.h"
+#include "Instance.h"
+#include "Interrupt.h"
+
+namespace vunohost
+{
+
+namespace
+{
+// Stored state is a few dozen bytes; a file this large is not one.
+constexpr size_t kMaxStateFileBytes = 1u << 20;
+// How often, at most, the host gives the instance its timer wake-up during a render.
+constexpr auto kIdleInterval = std::chrono::milliseconds(20);
+
+// A change resolved against the instance's parameters.
+struct Automation
+{
+  int64_t mFrame;
+  std::string mID;
+  double mNormalized;
+};
+
+std::string ParameterNames(const Instance& instance)
+{
+  std::string names;
+  for (const HostParameter& parameter : instance.Parameters())
+    names += (names.empty() ? "" : ", ") + parameter.mName;
+  return names;
+}
+
+Automation Resolve(const Instance& instance, const ParameterChange& change)
+{
+  const HostParameter* parameter = instance.FindParameter(change.mName);
+  if (!parameter)
+    throw UsageError("no parameter is named \"" + change.mName + "\" (the parameters are " +
+                     ParameterNames(instance) + ")");
+  if (parameter->mHasRange) return {change.mFrame, parameter->mID, parameter->Normalize(change.mValue)};
+  // Without a numeric display the host speaks the normalised value itself.
+  HostParameter normalized = *parameter;
+  normalized.mMinimum = 0.0;
+  normalized.mMaximum = 1.0;
+  return {change.mFrame, parameter->mID, normalized.Normalize(change.mValue)};
+}
+
+// Buffers of one block for every channel, and the pointer arrays to them.
+struct BlockBuffers
+{
+  BlockBuffers(int channels, int frames)
+    : mData(size_t(channels), std::vector<float>(size_t(frames), 0.0f))
+  {
+    for (auto& channel : mData) mPointers.push_back(channel.data());
+  }
+  void Clear(int frames)
+  {
+    for (auto& channel : mData) std::fill(channel.begin(), channel.begin() + frames, 0.0f);
+  }
+  std::vector<std::vector<float>> mData;
+  std::vector<float*> mPointers;
+};
+
+void CheckInterrupt()
+{
+  if (InterruptRequested()) throw HostError("interrupted; nothing was written");
+}
+} // namespace
+
+double RenderReport::RealTimeFactor() const
+{
+  if (mSampleRate <= 0) return 0.0;
+  return (double(mFrames) / mSampleRate) / std::max(mSeconds, 1e-9);
+}
+
+ParameterChange ParseParameterChange(const std::string& text)
+{
+  const std::string usage = "--set " + text + ": expected FRAME:NAME=VALUE, such as 4800:attack=6";
+  const size_t colon = text.find(':');
+  const size_t equals = text.find('=', colon == std::string::npos ? 0 : colon);
+  if (colon == std::string::npos || equals == std::string::npos || colon == 0 || equals == colon + 1 ||
+      equals + 1 == text.size())
+    throw UsageError(usage);
+
+  ParameterChange change;
+  const std::string frame = text.substr(0, colon);
+  if (frame.find_first_not_of("0123456789") != std::string::npos || frame.size() > 18)
+    throw UsageError("--set " + text + ": the frame must be a whole number of frames from 0");
+  change.mFrame = std::stoll(frame);
+  change.mName = text.substr(colon + 1, equals - colon - 1);
+  const std::string value = text.substr(equals + 1);
+  char* end = nullptr;
+  change.mValue = std::strtod(value.c_str(), &end);
+  if (end == value.c_str() || *end != '\0' || !std::isfinite(change.mValue))
+    throw UsageError("--set " + text + ": \"" + value + "\" is not a number");
+  return change;
+}
+
+std::string ComponentName(const ComponentDescription& component)
+{
+  const int channels = component.InputChannels();
+  const std::string layout = channels == 1   ? "mono"
+                             : channels == 2 ? "stereo"
+                                             : std::to_string(channels) + " channels";
+  return FourCCText(component.NativeTypeID()) + " (" + layout + ")";
+}
+
+size_t ComponentForChannels(const Module& module, int channels)
+{
+  const std::vector<ComponentDescription>& components = module.Package().mEffects.front().mComponents;
+  for (size_t i = 0; i < components.size(); ++i)
+    if (components[i].InputChannels() == channels && components[i].OutputChannels() == channels &&
+        !components[i].mProcedures.empty())
+      return i;
+  throw HostError("the module has no component for " + std::to_string(channels) + "-channel audio");
+}
+
+RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderRequest& request)
+{
+  if (request.mBlockFrames < 1 || request.mBlockFrames > Instance::kMaxBlockFrames)
+    throw UsageError("--block " + std::to_string(request.mBlockFrames) + ": the block size must be 1 to " +
+                     std::to_string(Instance::kMaxBlockFrames));
+
+  AudioReader reader(request.mInputPath);
+  if (reader.Channels() > 2)
+    throw HostError(request.mInputPath + " has " + std::to_string(reader.Channels()) +
+                    " channels; the host renders mono and stereo files only");
+  if (SameFile(request.mInputPath, request.mOutputPath))
+    throw UsageError("OUT " + request.mOutputPath + " is the same file as IN; choose another name");
+  if (!request.mSaveStatePath.empty() &&
+      (request.mSaveStatePath == request.mOutputPath || SameFile(request.mSaveStatePath, request.mOutputPath) ||
+       SameFile(request.mSaveStatePath, request.mInputPath)))
+    throw UsageError("--save-state " + request.mSaveStatePath + " would overwrite IN or OUT");
+
+  const int64_t frames = reader.Frames();
+  for (const ParameterChange& change : request.mChanges)
+    if (change.mFrame > 0 && change.mFrame >= frames)
+      throw UsageError("a change at frame " + std::to_string(change.mFrame) + " lies past the end of IN (" +
+                       std::to_string(frames) + " frames)");
+
+  std::vector<uint8_t> state;
+  if (!request.mLoadStatePath.empty()) state = ReadWholeFile(request.mLoadStatePath, kMaxStateFileBytes);
+
+  const int channels = reader.Channels();
+  Instance instance(module, ComponentForChannels(*module, channels), AAX_CSampleRate(reader.SampleRate()));
+
+  std::vector<Automation> automation;
+  for (const ParameterChange& change : request.mChanges) automation.push_back(Resolve(instance, change));
+  std::stable_sort(automation.begin(), automation.end(),
+                   [](const Automation& a, const Automation& b) { return a.mFrame < b.mFrame; });
+  if (request.mMasterBypass && instance.MasterBypassID().empty())
+    throw HostError("the instance has no master bypass parameter");
+
+  // After initialisation: the stored state first, then the host's automation, then audio.
+  if (!request.mLoadStatePath.empty()) instance.LoadState(state);
+  if (request.mMasterBypass) instance.Automate(instance.MasterBypassID(), 1.0);
+  instance.Idle();
+
+  RenderReport report;
+  report.mFrames = frames;
+  report.mSampleRate = reader.SampleRate();
+  report.mChannels = channels;
+  report.mComponent = ComponentName(instance.Component());
+
+  const auto start = std::chrono::steady_clock::now();
+  auto lastIdle = start;
+  PendingFile raw(request.mOutputPath);
+  AudioWriter writer(raw, reader.SampleRate(), channels);
+  BlockBuffers input(channels, request.mBlockFrames);
+  BlockBuffers output(channels, request.mBlockFrames);
+
+  // One host block: automation due at its first frame, render, write, and now and then the
+  // timer wake-up. The block ends early where the next change is due.
+  size_t nextChange = 0;
+  int64_t position = 0;
+  const auto renderBlock = [&](int64_t end, bool fromInput) {
+    CheckInterrupt();
+    while (nextChange < automation.size() && automation[nextChange].mFrame <= position)
+    {
+      instance.Automate(automation[nextChange].mID, automation[nextChange].mNormalized);
+      ++nextChange;
+    }
+    if (nextChange < automation.size()) end = std::min(end, automation[nextChange].mFrame);
+    const int count = int(end - position);
+    if (fromInput)
+    {
+      if (reader.Read(input.mPointers.data(), count) != count)
+        throw HostError("cannot read " + request.mInputPath + ": it ended before its header said");
+    }
+    else
+      input.Clear(count);
+    instance.Render(input.mPointers.data(), output.mPointers.data(), count);
+    writer.Write(output.mPointers.data(), count);
+    position += count;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastIdle >= kIdleInterval)
+    {
+      instance.Idle();
+      lastIdle = now;
+    }
+  };
+
+  while (position < frames)
+  {
+    renderBlock(std::min(frames, position + request.mBlockFrames), true);
+    if (request.mProgress) request.mProgress(position, frames, reader.SampleRate());
+  }
+  const int32_t latency = instance.Latency();
+  const bool shift = request.mCompensateLatency && latency > 0;
+  if (shift)
+    while (position < frames + latency) renderBlock(std::min(frames + latency, position + request.mBlockFrames), false);
+  writer.Close();
+  instance.Idle();
+
+  report.mFinalLatency = latency;
+  report.mLatencyReports = instance.Context().LatencyReports();
+
+  std::unique_ptr<PendingFile> stateFile;
+  if (!request.mSaveStatePath.empty())
+  {
+    stateFile = std::make_unique<PendingFile>(request.mSaveStatePath);
+    WriteBytes(*stateFile, instance.SaveState());
+  }
+
+  if (shift)
+  {
+    // OUT is the raw output from the latency on: it lines up with IN.
+    AudioReader rawReader(raw.TemporaryPath());
+    rawReader.Seek(latency);
+    PendingFile aligned(request.mOutputPath);
+    AudioWriter alignedWriter(aligned, reader.SampleRate(), channels);
+    for (int64_t copied = 0; copied < frames;)
+    {
+      CheckInterrupt();
+      const int count = int(std::min<int64_t>(request.mBlockFrames, frames - copied));
+      if (rawReader.Read(output.mPointers.data(), count) != count)
+        throw HostError("cannot read back " + raw.TemporaryPath());
+      alignedWriter.Write(output.mPointers.data(), count);
+      copied += count;
+    }
+    alignedWriter.Close();
+    aligned.Commit();
+  }
+  else
+    raw.Commit();
+  if (stateFile) stateFile->Commit();
+
+  report.mSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return report;
+}
+
+} // namespace vunohost

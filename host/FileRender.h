@@ -1,0 +1,71 @@
+// Rendering an audio file through one instance of the module, as the host's playback would:
+// the instance is created for the component matching the file's channels, given a stored
+// state and the parameter values as host automation, and fed the file block by block; the
+// result is a 32-bit float WAV of the same rate, channels and length. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Module.h"
+
+namespace vunohost
+{
+
+// One automated value: from frame mFrame on, the parameter named mName (as the host shows it,
+// case and spaces or dashes aside) takes mValue in its own unit.
+struct ParameterChange
+{
+  int64_t mFrame = 0;
+  std::string mName;
+  double mValue = 0.0;
+};
+
+struct RenderRequest
+{
+  std::string mInputPath;
+  std::string mOutputPath;
+  // In the order given; changes at the same frame apply in this order.
+  std::vector<ParameterChange> mChanges;
+  bool mMasterBypass = false;      // the host's master bypass on from the start
+  int mBlockFrames = 512;          // the host's block size, 1 to Instance::kMaxBlockFrames
+  bool mCompensateLatency = true;  // shift OUT by the final latency, flushing with zeros
+  std::string mLoadStatePath;      // empty: none
+  std::string mSaveStatePath;      // empty: none
+  // Called after every block of IN with the frames done so far, IN's length and its rate;
+  // may be empty.
+  std::function<void(int64_t done, int64_t frames, int sampleRate)> mProgress;
+};
+
+struct RenderReport
+{
+  int64_t mFrames = 0;
+  int mSampleRate = 0;
+  int mChannels = 0;
+  std::string mComponent;               // "IEF2 (stereo)"
+  int32_t mFinalLatency = 0;
+  std::vector<int32_t> mLatencyReports; // every latency the instance reported, in order
+  double mSeconds = 0.0;                // wall-clock time of the render
+  double RealTimeFactor() const;        // audio time over render time
+};
+
+// Parses "FRAME:NAME=VALUE". Throws UsageError.
+ParameterChange ParseParameterChange(const std::string& text);
+
+// Renders the request. Throws UsageError for impossible requests (OUT naming IN, an unknown
+// parameter, a value outside its range, a change past the end of the file, a bad block size)
+// and HostError for files and module failures. OUT and the saved state appear only when the
+// whole render succeeded.
+RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderRequest& request);
+
+// The index of the module's component for a file of `channels` channels; throws HostError
+// when it has none.
+size_t ComponentForChannels(const Module& module, int channels);
+
+// "IEF2 (stereo)".
+std::string ComponentName(const ComponentDescription& component);
+
+} // namespace vunohost

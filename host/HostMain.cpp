@@ -1,0 +1,115 @@
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <iostream>
+
+#include "Commands.h"
+#include "HostErrors.h"
+
+namespace vunohost
+{
+
+namespace
+{
+// Assertion reports already shown, so that each appears once.
+size_t sShownMessages = 0;
+
+void ShowNewAssertions(const Module& module)
+{
+  const std::vector<HostMessage> messages = module.Messages();
+  for (size_t i = sShownMessages; i < messages.size(); ++i)
+    if (messages[i].mKind == HostMessage::kAssertion) Warn("the module reported a failed check: " + messages[i].mText);
+  sShownMessages = messages.size();
+}
+
+void PrintError(const std::string& message) { std::cerr << "vuno-host: error: " << message << std::endl; }
+} // namespace
+
+void Warn(const std::string& message) { std::cerr << "vuno-host: warning: " << message << std::endl; }
+
+std::string DefaultModulePath()
+{
+  char path[PATH_MAX + 1] = {};
+  const ssize_t length = readlink("/proc/self/exe", path, PATH_MAX);
+  if (length <= 0) return "VUNO.aaxplugin";
+  std::string executable(path, size_t(length));
+  const size_t slash = executable.rfind('/');
+  return executable.substr(0, slash + 1) + "VUNO.aaxplugin";
+}
+
+void AddModuleOption(CLI::App& command, std::string& path)
+{
+  path = DefaultModulePath();
+  command.add_option("--module", path, "The AAX module to load (default: VUNO.aaxplugin next to vuno-host)");
+}
+
+std::shared_ptr<Module> LoadModule(const std::string& path)
+{
+  sShownMessages = 0;
+  std::shared_ptr<Module> module = Module::Load(path);
+  ShowNewAssertions(*module);
+  return module;
+}
+
+void UnloadModule(std::shared_ptr<Module>& module)
+{
+  if (!module) return;
+  ShowNewAssertions(*module);
+  if (!module->Unload()) Warn("the module still has live objects after shutdown; it stays loaded");
+  module.reset();
+}
+
+int RunHost(int argc, char** argv, const CommandSetup* setups, size_t count)
+{
+  CLI::App app{"vuno-host: a stand-in AAX host that loads the VUNO module and runs it.\n"
+               "Exit codes: 0 success, 1 a file, the audio or the module failed, 2 a usage error.",
+               "vuno-host"};
+  app.require_subcommand(1);
+
+  std::vector<Command> commands;
+  for (size_t i = 0; i < count; ++i) commands.push_back(setups[i](app));
+
+  try
+  {
+    app.parse(argc, argv);
+  }
+  catch (const CLI::ParseError& error)
+  {
+    if (error.get_exit_code() == 0) return app.exit(error); // --help
+    std::string help = "vuno-host";
+    for (const CLI::App* command = &app; command;)
+    {
+      const std::vector<CLI::App*> chosen = command->get_subcommands();
+      command = chosen.empty() ? nullptr : chosen.front();
+      if (command) help += " " + command->get_name();
+    }
+    PrintError(std::string(error.what()) + " (see " + help + " --help)");
+    return kExitUsage;
+  }
+
+  try
+  {
+    for (const Command& command : commands)
+      if (command.mApp->parsed()) return command.mRun();
+    PrintError("no command given (see vuno-host --help)");
+    return kExitUsage;
+  }
+  catch (const UsageError& error)
+  {
+    PrintError(error.what());
+    return kExitUsage;
+  }
+  catch (const HostError& error)
+  {
+    PrintError(error.what());
+    return kExitFailure;
+  }
+  catch (const std::exception& error)
+  {
+    PrintError(error.what());
+    return kExitFailure;
+  }
+}
+
+} // namespace vunohost

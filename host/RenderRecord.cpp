@@ -1,0 +1,119 @@
+#include "RenderRecord.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "HostErrors.h"
+
+namespace vunohost
+{
+
+namespace
+{
+// What a MIDI node slot points at: the host offers no MIDI, so every node is an empty block.
+constexpr size_t kMidiNodeBytes = 64;
+} // namespace
+
+void* RenderRecord::NewBlock(size_t bytes)
+{
+  const size_t count = std::max<size_t>(1, (bytes + sizeof(max_align_t) - 1) / sizeof(max_align_t));
+  mBlocks.push_back(std::unique_ptr<max_align_t[]>(new max_align_t[count]));
+  std::memset(mBlocks.back().get(), 0, count * sizeof(max_align_t));
+  return mBlocks.back().get();
+}
+
+RenderRecord::RenderRecord(const ComponentDescription& component, const AAX_IEffectParameters& effect,
+                           const InstanceContext& context, int maxFrames)
+  : mContext(context), mMaxFrames(maxFrames)
+{
+  if (component.mProcedures.empty()) throw HostError("the component has no native render procedure");
+  mProcedure = component.mProcedures.front().mProcedure;
+
+  AAX_CFieldIndex highest = -1;
+  for (const FieldDescription& field : component.mFields) highest = std::max(highest, field.mIndex);
+  mSlots.assign(size_t(highest + 1), nullptr);
+
+  const int inputChannels = component.InputChannels();
+  const int outputChannels = component.OutputChannels();
+  bool hasInputs = false, hasOutputs = false;
+
+  for (const FieldDescription& field : component.mFields)
+  {
+    void*& slot = mSlots[size_t(field.mIndex)];
+    switch (field.mKind)
+    {
+    case FieldKind::kAudioIn:
+      if (hasInputs) throw HostError("the component registers two audio-input fields");
+      mInputs.assign(size_t(inputChannels), nullptr);
+      mInputBuffers.assign(size_t(inputChannels), std::vector<float>(size_t(maxFrames), 0.0f));
+      for (int c = 0; c < inputChannels; ++c) mInputs[size_t(c)] = mInputBuffers[size_t(c)].data();
+      slot = mInputs.data();
+      hasInputs = true;
+      break;
+    case FieldKind::kAudioOut:
+      if (hasOutputs) throw HostError("the component registers two audio-output fields");
+      mOutputs.assign(size_t(outputChannels), nullptr);
+      mOutputBuffers.assign(size_t(outputChannels), std::vector<float>(size_t(maxFrames), 0.0f));
+      for (int c = 0; c < outputChannels; ++c) mOutputs[size_t(c)] = mOutputBuffers[size_t(c)].data();
+      slot = mOutputs.data();
+      hasOutputs = true;
+      break;
+    case FieldKind::kBufferLength:
+      mBufferLength = static_cast<int32_t*>(NewBlock(sizeof(int32_t)));
+      slot = mBufferLength;
+      break;
+    case FieldKind::kClock:
+      mClock = static_cast<int64_t*>(NewBlock(sizeof(int64_t)));
+      slot = mClock;
+      break;
+    case FieldKind::kSideChainIn: slot = NewBlock(sizeof(int32_t)); break; // 0: none connected
+    case FieldKind::kMidiNode: slot = NewBlock(kMidiNodeBytes); break;
+    case FieldKind::kMeters:
+    {
+      // An array of pointers to one float per meter, the floats right behind it.
+      const size_t count = field.mMeterIDs.size();
+      void* block = NewBlock(count * (sizeof(float*) + sizeof(float)));
+      float** pointers = static_cast<float**>(block);
+      float* values = reinterpret_cast<float*>(pointers + count);
+      for (size_t i = 0; i < count; ++i) pointers[i] = values + i;
+      slot = block;
+      break;
+    }
+    case FieldKind::kDataInPort:
+      slot = NewBlock(field.mPacketSize);
+      mPorts.push_back({field.mIndex, slot, field.mPacketSize});
+      break;
+    case FieldKind::kPrivateData:
+    {
+      slot = NewBlock(size_t(field.mDataSize));
+      const AAX_Result reset = effect.ResetFieldData(field.mIndex, slot, uint32_t(field.mDataSize));
+      if (reset != AAX_SUCCESS)
+        throw HostError("the instance failed to reset render-record field " +
+                        std::to_string(field.mIndex) + ": " + ResultText(reset));
+      break;
+    }
+    }
+  }
+  if (!hasInputs || !hasOutputs || inputChannels <= 0 || outputChannels <= 0)
+    throw HostError("the component's render record has no audio inputs or outputs");
+}
+
+void RenderRecord::Render(const float* const* inputs, float* const* outputs, int frames)
+{
+  frames = std::clamp(frames, 0, mMaxFrames);
+  for (size_t c = 0; c < mInputs.size(); ++c)
+    std::memcpy(mInputs[c], inputs[c], size_t(frames) * sizeof(float));
+  for (size_t c = 0; c < mOutputs.size(); ++c)
+    std::memset(mOutputs[c], 0, size_t(frames) * sizeof(float));
+  if (mBufferLength) *mBufferLength = frames;
+  for (const PortSlot& port : mPorts) mContext.LatestPacket(port.mField, port.mPacket, port.mSize);
+
+  void* records[] = {mSlots.data()};
+  mProcedure(records, records + 1);
+
+  if (mClock) *mClock += frames;
+  for (size_t c = 0; c < mOutputs.size(); ++c)
+    std::memcpy(outputs[c], mOutputs[c], size_t(frames) * sizeof(float));
+}
+
+} // namespace vunohost

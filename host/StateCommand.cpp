@@ -1,0 +1,95 @@
+// vuno-host state show FILE: a stored state chunk, value by value.
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+
+#include "AudioFile.h"
+#include "Commands.h"
+#include "FileRender.h"
+#include "HostErrors.h"
+#include "Instance.h"
+#include "StoredState.h"
+
+namespace vunohost
+{
+
+namespace
+{
+constexpr size_t kMaxShownBytes = 1u << 20;
+constexpr AAX_CSampleRate kStateSampleRate = 48000.0f;
+
+// The host's display of a stored value: through the instance's display of the value's
+// normalised place in the parameter's range.
+std::string Display(const Instance& instance, const HostParameter& parameter, double value)
+{
+  if (!std::isfinite(value)) return "not a number";
+  if (!parameter.mHasRange) return "";
+  const double low = std::fmin(parameter.mMinimum, parameter.mMaximum);
+  const double high = std::fmax(parameter.mMinimum, parameter.mMaximum);
+  const double limited = std::fmin(high, std::fmax(low, value));
+  const std::string text = "\"" + instance.DisplayText(parameter.mID, parameter.Normalize(limited)) + "\"";
+  return limited == value ? text : text + " (outside the range: restored as the nearest end)";
+}
+
+int RunStateShow(const std::string& path, const std::string& modulePath)
+{
+  const std::vector<uint8_t> bytes = ReadWholeFile(path, kMaxShownBytes);
+  const StoredState state = ParseStoredState(bytes);
+  if (bytes.size() != kStoredStateBytes)
+    Warn(path + " holds " + std::to_string(bytes.size()) + " bytes, not " + std::to_string(kStoredStateBytes) +
+         (bytes.size() < kStoredStateBytes ? "; showing what it holds" : "; the bytes after 52 are ignored"));
+
+  std::shared_ptr<Module> module = LoadModule(modulePath);
+  std::ostringstream out;
+  out << path << ": " << bytes.size() << " bytes\n";
+  out << "editor width      " << (state.mWidth ? std::to_string(*state.mWidth) : "(missing)") << "\n";
+  out << "editor height     " << (state.mHeight ? std::to_string(*state.mHeight) : "(missing)") << "\n";
+  char scale[32] = "(missing)";
+  if (state.mScale) std::snprintf(scale, sizeof(scale), "%g", double(*state.mScale));
+  out << "editor scale      " << scale << "\n";
+  {
+    const auto& components = module->Package().mEffects.front().mComponents;
+    if (components.empty()) throw HostError("the effect has no component to create an instance of");
+    Instance instance(module, components.size() - 1, kStateSampleRate);
+    for (int i = 0; i < kStoredParameterCount; ++i)
+    {
+      // The stored values are in the order of the host parameters "1" to "5".
+      const std::string id = std::to_string(i + 1);
+      const HostParameter* parameter = nullptr;
+      for (const HostParameter& candidate : instance.Parameters())
+        if (candidate.mID == id) parameter = &candidate;
+      const std::string name = parameter ? parameter->mName : "parameter " + id;
+      char line[96];
+      if (size_t(i) < state.mValues.size())
+      {
+        std::snprintf(line, sizeof(line), "%-17s %-12.6g ", name.c_str(), state.mValues[size_t(i)]);
+        out << line << (parameter ? Display(instance, *parameter, state.mValues[size_t(i)]) : "") << "\n";
+      }
+      else
+      {
+        std::snprintf(line, sizeof(line), "%-17s (missing)", name.c_str());
+        out << line << "\n";
+      }
+    }
+  }
+  std::cout << out.str() << std::flush;
+  UnloadModule(module);
+  return 0;
+}
+} // namespace
+
+Command SetupStateCommand(CLI::App& app)
+{
+  CLI::App* command = app.add_subcommand("state", "Work with stored state chunk files");
+  command->require_subcommand(1);
+  CLI::App* show = command->add_subcommand(
+    "show", "Show a state chunk file: the editor geometry and the five parameter values with the host's display");
+  auto path = std::make_shared<std::string>();
+  auto modulePath = std::make_shared<std::string>();
+  show->add_option("FILE", *path, "The chunk file (as --save-state writes it)")->required();
+  AddModuleOption(*show, *modulePath);
+  return {command, [path, modulePath] { return RunStateShow(*path, *modulePath); }};
+}
+
+} // namespace vunohost
