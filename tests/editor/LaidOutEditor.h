@@ -17,6 +17,7 @@
 #include "IControls.h"
 #include "IGraphics.h"
 #include "TestHostContext.h"
+#include "TestImage.h"
 #include "VUNO.h"
 
 namespace vunotest
@@ -53,13 +54,7 @@ public:
   using IGraphics::IGraphics;
 
   // The image of the test program, which holds the compiled-in resources.
-  HMODULE GetResourceModule() const override
-  {
-    static const char anchor = 0;
-    HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, &anchor, &module);
-    return module;
-  }
+  HMODULE GetResourceModule() const override { return TestImage(); }
 
   void DrawBitmapFrame(const iplug::igraphics::IBitmap& bitmap, const IRECT& dest,
                        int frame) override
