@@ -6,9 +6,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
 
-#include "IGraphicsResources.h"
+#include "BackgroundCheck.h"
 #include "VUNOParameters.h"
 #include "EditorWindowHarness.h" // with X11, after the others
 
@@ -17,42 +16,6 @@
 namespace
 {
 using vunotest::EditorWindowTest;
-
-// The editor's rectangles that are not background at the default size: the five parameter
-// controls and the corner handle (drawn faintly over the background).
-const iplug::igraphics::IRECT kNotBackground[] = {
-    {35, 75, 121, 161},  {35, 204, 121, 290}, {26, 335, 130, 439},
-    {138, 462, 168, 492}, {5, 13, 79, 38},     {174, 507, 194, 527},
-};
-
-bool NearlyEqual(uint32_t a, uint32_t b)
-{
-  for (int shift : {0, 8, 16})
-  {
-    const int difference = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
-    if (difference < -1 || difference > 1) return false;
-  }
-  return true;
-}
-
-// The background picture as stored (388 x 1055), as 0xRRGGBB.
-std::vector<uint32_t> StoredBackground(int& width, int& height)
-{
-  const void* data = nullptr;
-  int size = 0;
-  std::vector<uint32_t> pixels;
-  if (!iplug::igraphics::FindModuleResource(vunotest::TestImage(), "BG@2X.PNG", "PNG", data, size))
-    return pixels;
-  int channels = 0;
-  stbi_uc* rgba = stbi_load_from_memory(static_cast<const stbi_uc*>(data), size, &width, &height,
-                                        &channels, 4);
-  if (!rgba) return pixels;
-  pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-  for (size_t i = 0; i < pixels.size(); ++i)
-    pixels[i] = uint32_t(rgba[4 * i]) << 16 | uint32_t(rgba[4 * i + 1]) << 8 | rgba[4 * i + 2];
-  stbi_image_free(rgba);
-  return pixels;
-}
 
 void MovePointer(Display* display, int x, int y)
 {
@@ -80,36 +43,10 @@ TEST_F(EditorWindowTest, OpensInsideTheHostWindowAtItsSizeAndShowsTheBackground)
   int width = 0, height = 0;
   const std::vector<uint32_t> screen = Capture(width, height);
   ASSERT_EQ(screen.size(), size_t(194 * 527));
-  int storedWidth = 0, storedHeight = 0;
-  const std::vector<uint32_t> stored = StoredBackground(storedWidth, storedHeight);
-  ASSERT_EQ(storedWidth, 388);
-  ASSERT_EQ(storedHeight, 1055);
-
-  // Each window pixel shows the stored pixel under its centre (nearest sampling), or one
-  // next to it where the centre falls on a texel edge.
-  int compared = 0, mismatched = 0;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x)
-    {
-      bool background = true;
-      for (const auto& r : kNotBackground)
-        if (r.Contains(x + 0.5f, y + 0.5f)) background = false;
-      if (!background) continue;
-      const int u = int((x + 0.5) * storedWidth / 194.0);
-      const int v = int((y + 0.5) * storedHeight / 527.0);
-      bool matched = false;
-      for (int dv = -1; dv <= 1 && !matched; ++dv)
-        for (int du = -1; du <= 1 && !matched; ++du)
-        {
-          const int su = std::min(std::max(u + du, 0), storedWidth - 1);
-          const int sv = std::min(std::max(v + dv, 0), storedHeight - 1);
-          matched = NearlyEqual(screen[size_t(y * width + x)], stored[size_t(sv * storedWidth + su)]);
-        }
-      ++compared;
-      if (!matched) ++mismatched;
-    }
-  EXPECT_GT(compared, 194 * 527 / 2);
-  EXPECT_EQ(mismatched, 0) << "of " << compared << " background pixels";
+  const vunotest::BackgroundComparison comparison =
+      vunotest::CompareWithBackground(screen, width, height, 1.0f);
+  EXPECT_GT(comparison.mCompared, 194 * 527 / 2);
+  EXPECT_EQ(comparison.mMismatched, 0) << "of " << comparison.mCompared << " background pixels";
 }
 
 TEST_F(EditorWindowTest, AtOneHundredFortyFourDpiOpensAtScaleOneAndTheFirstTickAppliesOnePointFive)

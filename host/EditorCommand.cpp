@@ -1,0 +1,302 @@
+// vuno-host editor: opens the plug-in's editor in a host window on the X display, as a host
+// shows a plug-in's view: the effect's GUI object (procedure 1) is initialised with the
+// instance and attached to a view container around the host's window, and the host's GUI
+// loop pumps it (TimerWakeup) and the instance's timer. Interactive until the window is
+// closed or Ctrl-C; with --screenshot it writes the view's pixels as PNG once the first ticks
+// have been handled and the frame drawn, and closes.
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AAX_Callbacks.h"
+#include "AAX_IEffectGUI.h"
+#include "AudioFile.h"
+#include "Commands.h"
+#include "FileRender.h"
+#include "HostErrors.h"
+#include "Instance.h"
+#include "Interrupt.h"
+#include "StoredState.h"
+#include "User32.h" // the stand-in's DPI property and switch: names only, nothing linked
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+// X11 last: its macros (None, Bool, Status) clash with names in the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace vunohost
+{
+
+namespace
+{
+constexpr size_t kMaxStateFileBytes = 1u << 20;
+constexpr auto kPumpInterval = std::chrono::milliseconds(4); // the GUI loop's turn, > 60 Hz
+constexpr auto kIdleInterval = std::chrono::milliseconds(20);
+// A screenshot is taken this long after opening, and this long after the view last changed
+// its size: a few ticks at 60 Hz, so the window scale is settled and the frame drawn.
+constexpr auto kSettleAfterOpen = std::chrono::milliseconds(300);
+constexpr auto kSettleAfterResize = std::chrono::milliseconds(150);
+
+struct EditorOptions
+{
+  std::string mLoadState;
+  std::vector<std::string> mSet;
+  std::optional<int> mDpi;
+  bool mNoDpiFunction = false;
+  std::string mScreenshot;
+  std::optional<float> mScale;
+  std::string mModule;
+};
+
+// The host's view container: its window is the view's parent; a new view size resizes it.
+// The host takes no parameter clicks. Owned by the command; Release never deletes.
+class HostViewContainer final : public AAX_IViewContainer
+{
+public:
+  HostViewContainer(Display* display, Window window) : mDisplay(display), mWindow(window) {}
+
+  ACFRESULT QueryInterface(const acfIID& iid, void** out) override
+  {
+    if (!out) return ACF_E_INVALIDARG;
+    *out = nullptr;
+    if (iid != IID_IACFUnknown && iid != IID_AAX_IViewContainer) return ACF_E_NOINTERFACE;
+    *out = static_cast<AAX_IViewContainer*>(this);
+    return ACF_OK;
+  }
+  acfUInt32 AddRef() override { return 1; }
+  acfUInt32 Release() override { return 1; }
+  int32_t GetType() override { return AAX_eViewContainer_Type_HWND; }
+  void* GetPtr() override { return reinterpret_cast<void*>(static_cast<uintptr_t>(mWindow)); }
+  AAX_Result SetViewSize(const AAX_Point& size) override
+  {
+    Fit(size);
+    mLastResize = std::chrono::steady_clock::now();
+    return AAX_SUCCESS;
+  }
+  AAX_Result HandleParameterMouseDown(AAX_CParamID, uint32_t) override
+  {
+    return AAX_ERROR_INVALID_PARAMETER_ID; // the view handles its clicks itself
+  }
+
+  void Fit(const AAX_Point& size)
+  {
+    const int width = std::max(1, int(size.horz));
+    const int height = std::max(1, int(size.vert));
+    XResizeWindow(mDisplay, mWindow, unsigned(width), unsigned(height));
+    XFlush(mDisplay);
+  }
+  std::chrono::steady_clock::time_point mLastResize{};
+
+private:
+  Display* mDisplay;
+  Window mWindow;
+};
+
+// "NAME=VALUE" as host automation: the value in the parameter's own unit.
+void ApplySetting(Instance& instance, const std::string& text)
+{
+  const size_t equals = text.find('=');
+  if (equals == std::string::npos || equals == 0 || equals + 1 == text.size())
+    throw UsageError("--set " + text + ": expected NAME=VALUE");
+  // The frame prefix of the render command's form is not allowed here; "0:" would be.
+  const ParameterChange change = ParseParameterChange("0:" + text);
+  const HostParameter* parameter = instance.FindParameter(change.mName);
+  if (!parameter) throw UsageError("--set " + text + ": no parameter is named \"" + change.mName + "\"");
+  HostParameter range = *parameter;
+  if (!range.mHasRange)
+  {
+    range.mMinimum = 0.0;
+    range.mMaximum = 1.0;
+  }
+  instance.Automate(parameter->mID, range.Normalize(change.mValue));
+}
+
+// The stored state with its draw scale replaced (and the default size where it has none), so
+// that the editor opens at that scale as a restored project's editor would.
+void RestoreDrawScale(Instance& instance, float scale, const AAX_Point& defaultSize)
+{
+  std::vector<uint8_t> state = instance.SaveState();
+  if (state.size() < 12) state.resize(12, 0);
+  const StoredState parsed = ParseStoredState(state);
+  const int32_t width = parsed.mWidth.value_or(0) != 0 ? *parsed.mWidth : int32_t(defaultSize.horz);
+  const int32_t height = parsed.mHeight.value_or(0) != 0 ? *parsed.mHeight : int32_t(defaultSize.vert);
+  std::memcpy(&state[0], &width, 4);
+  std::memcpy(&state[4], &height, 4);
+  std::memcpy(&state[8], &scale, 4);
+  instance.LoadState(state);
+}
+
+// The editor's window: the one child of the host's window.
+Window ViewWindow(Display* display, Window parent)
+{
+  Window root = 0, parentOfParent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, parent, &root, &parentOfParent, &children, &count)) return 0;
+  const Window child = count > 0 ? children[count - 1] : 0;
+  if (children) XFree(children);
+  return child;
+}
+
+void WriteScreenshot(Display* display, Window parent, const std::string& path)
+{
+  const Window view = ViewWindow(display, parent);
+  if (!view) throw HostError("the plug-in opened no view to take a screenshot of");
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, view, &attributes);
+  XImage* image = XGetImage(display, view, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                            AllPlanes, ZPixmap);
+  if (!image) throw HostError("the view's pixels could not be read from the display");
+  std::vector<unsigned char> rgb(size_t(attributes.width) * size_t(attributes.height) * 3);
+  for (int y = 0; y < attributes.height; ++y)
+    for (int x = 0; x < attributes.width; ++x)
+    {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      unsigned char* out = &rgb[(size_t(y) * size_t(attributes.width) + size_t(x)) * 3];
+      out[0] = (pixel >> 16) & 0xFF;
+      out[1] = (pixel >> 8) & 0xFF;
+      out[2] = pixel & 0xFF;
+    }
+  XDestroyImage(image);
+  if (!stbi_write_png(path.c_str(), attributes.width, attributes.height, 3, rgb.data(), attributes.width * 3))
+    throw HostError("cannot write " + path);
+}
+
+int RunEditor(const EditorOptions& options)
+{
+  if (options.mDpi && (*options.mDpi < 24 || *options.mDpi > 960))
+    throw UsageError("--dpi " + std::to_string(*options.mDpi) + ": expected 24 to 960");
+  if (options.mScale && !(std::isfinite(*options.mScale) && *options.mScale > 0.0f))
+    throw UsageError("--scale: expected a positive number");
+  std::vector<uint8_t> state;
+  if (!options.mLoadState.empty()) state = ReadWholeFile(options.mLoadState, kMaxStateFileBytes);
+
+  // The window system's answer for the whole process, before the module looks it up.
+  if (options.mNoDpiFunction) setenv(win32::kNoDpiFunctionVariable, "1", 1);
+  Display* display = XOpenDisplay(nullptr);
+  if (!display)
+    throw HostError(std::string("cannot open the X display ") + (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(DISPLAY is not set)"));
+  std::unique_ptr<Display, int (*)(Display*)> displayOwner(display, XCloseDisplay);
+
+  InstallInterruptHandler();
+  std::shared_ptr<Module> module = LoadModule(options.mModule);
+  {
+    Instance instance(module, ComponentForChannels(*module, 2), 48000.0f);
+    if (!options.mLoadState.empty()) instance.LoadState(state);
+
+    const auto createGUI = reinterpret_cast<AAX_CCreateEffectGUIProc>(
+      module->Package().mEffects.front().ProcPtr(AAX_eProcPtrID_Create_EffectGUI));
+    if (!createGUI) throw HostError("the effect registered no editor procedure (1)");
+    AAX_IEffectGUI* gui = createGUI();
+    if (!gui) throw HostError("the editor procedure created no editor");
+    gui->AddRef();
+    std::unique_ptr<AAX_IEffectGUI, void (*)(AAX_IEffectGUI*)> guiOwner(gui, [](AAX_IEffectGUI* g) {
+      g->SetViewContainer(nullptr);
+      g->Uninitialize();
+      g->Release();
+    });
+    if (gui->Initialize(&instance.Effect()) != AAX_SUCCESS) throw HostError("the editor failed to initialise");
+
+    AAX_Point size;
+    gui->GetViewSize(&size);
+    if (options.mScale) RestoreDrawScale(instance, *options.mScale, size);
+    for (const std::string& setting : options.mSet) ApplySetting(instance, setting);
+    instance.Idle();
+
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
+                                              unsigned(std::max(1.0f, size.horz)),
+                                              unsigned(std::max(1.0f, size.vert)), 0, 0, 0);
+    XStoreName(display, window, "VUNO");
+    Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display, window, &deleteWindow, 1);
+    if (options.mDpi)
+    {
+      const long dpi = *options.mDpi;
+      XChangeProperty(display, window, XInternAtom(display, win32::kDpiWindowProperty, False), XA_CARDINAL, 32,
+                      PropModeReplace, reinterpret_cast<const unsigned char*>(&dpi), 1);
+    }
+    XMapWindow(display, window);
+    XSync(display, False);
+
+    HostViewContainer container(display, window);
+    if (gui->SetViewContainer(&container) != AAX_SUCCESS) throw HostError("the editor refused the view");
+    gui->GetViewSize(&size);
+    container.Fit(size);
+
+    const auto opened = std::chrono::steady_clock::now();
+    auto nextIdle = opened;
+    bool closed = false;
+    while (!closed && !InterruptRequested())
+    {
+      while (XPending(display))
+      {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == ClientMessage && Atom(event.xclient.data.l[0]) == deleteWindow) closed = true;
+      }
+      gui->TimerWakeup();
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= nextIdle)
+      {
+        instance.Idle();
+        nextIdle = now + kIdleInterval;
+      }
+      if (!options.mScreenshot.empty() && now - opened >= kSettleAfterOpen &&
+          now - container.mLastResize >= kSettleAfterResize)
+      {
+        XSync(display, False);
+        WriteScreenshot(display, window, options.mScreenshot);
+        break;
+      }
+      pollfd wait{ConnectionNumber(display), POLLIN, 0};
+      poll(&wait, 1, int(kPumpInterval.count()));
+    }
+    guiOwner.reset(); // editor closed before the instance is released
+    XDestroyWindow(display, window);
+    XSync(display, False);
+  }
+  UnloadModule(module);
+  return kExitSuccess;
+}
+} // namespace
+
+Command SetupEditorCommand(CLI::App& app)
+{
+  CLI::App* command = app.add_subcommand(
+    "editor", "Open the plug-in's editor in a window on the X display (interactive), or write a screenshot of it");
+  auto options = std::make_shared<EditorOptions>();
+  command->add_option("--load-state", options->mLoadState, "Restore a stored state chunk before the editor opens");
+  command->add_option("--set", options->mSet,
+                      "NAME=VALUE: set a parameter (in its own unit) as host automation before the editor opens; "
+                      "repeatable");
+  command->add_option("--dpi", options->mDpi, "The DPI the host window reports (default: 96)");
+  command->add_flag("--no-dpi-function", options->mNoDpiFunction,
+                    "Behave as a system without GetDpiForWindow (the window scale stays 1)");
+  command->add_option("--screenshot", options->mScreenshot,
+                      "Write the view's pixels as PNG once it has settled, then close");
+  command->add_option("--scale", options->mScale,
+                      "Open at this draw scale, as a restored editor geometry would (limited to 0.5 to 2)");
+  AddModuleOption(*command, options->mModule);
+  return {command, [options] { return RunEditor(*options); }};
+}
+
+} // namespace vunohost

@@ -1,0 +1,184 @@
+// The stand-in host's editor command, run as a program on a private Xvfb display: the
+// screenshot is exactly the plug-in's view (its size follows the DPI, the draw scale and a
+// restored geometry), and failures end with one line and the documented exit code.
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include "BackgroundCheck.h"
+#include "XvfbDisplay.h"
+
+namespace
+{
+
+struct HostRun
+{
+  int mExitCode = -1;
+  std::string mErrors; // stderr
+};
+
+class HostEditorCommand : public ::testing::Test
+{
+protected:
+  static void SetUpTestSuite() { sXvfb = new vunotest::XvfbDisplay(); }
+  static void TearDownTestSuite()
+  {
+    delete sXvfb;
+    sXvfb = nullptr;
+  }
+  void SetUp() override
+  {
+    if (!sXvfb->Available()) GTEST_SKIP() << sXvfb->Reason();
+    mDirectory = ::testing::TempDir() + "vuno-editor-command-" + std::to_string(getpid());
+    std::system(("mkdir -p '" + mDirectory + "'").c_str());
+  }
+  void TearDown() override
+  {
+    if (!mDirectory.empty()) std::system(("rm -rf '" + mDirectory + "'").c_str());
+  }
+
+  std::string PathOf(const std::string& name) const { return mDirectory + "/" + name; }
+
+  HostRun Host(const std::string& arguments, const std::string& environment = "") const
+  {
+    const std::string errors = PathOf("stderr.txt");
+    const std::string command = environment + " '" VUNO_HOST_PATH "' editor " + arguments +
+                                " >/dev/null 2>'" + errors + "'";
+    HostRun run;
+    const int status = std::system(command.c_str());
+    run.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errors);
+    run.mErrors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return run;
+  }
+
+  // Width and height of a written PNG, and its pixels as 0xRRGGBB.
+  static std::vector<uint32_t> ReadPng(const std::string& path, int& width, int& height)
+  {
+    int channels = 0;
+    std::vector<uint32_t> pixels;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    if (file.empty()) return pixels;
+    stbi_uc* rgb = stbi_load_from_memory(file.data(), int(file.size()), &width, &height, &channels, 3);
+    if (!rgb) return pixels;
+    pixels.resize(size_t(width) * size_t(height));
+    for (size_t i = 0; i < pixels.size(); ++i)
+      pixels[i] = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    stbi_image_free(rgb);
+    return pixels;
+  }
+
+  static vunotest::XvfbDisplay* sXvfb;
+  std::string mDirectory;
+};
+
+vunotest::XvfbDisplay* HostEditorCommand::sXvfb = nullptr;
+
+TEST_F(HostEditorCommand, TheScreenshotIsTheViewAtItsSize)
+{
+  const struct
+  {
+    const char* mArguments;
+    const char* mEnvironment;
+    int mWidth;
+    int mHeight;
+    float mScale; // window pixels per logical pixel
+  } cases[] = {
+      {"", "", 194, 527, 1.0f},
+      {"--dpi 96", "", 194, 527, 1.0f},
+      {"--dpi 144", "", 291, 790, 1.5f},
+      {"--dpi 192", "", 388, 1054, 2.0f},
+      {"--dpi 144 --no-dpi-function", "", 194, 527, 1.0f},
+      {"--scale 2", "", 388, 1054, 2.0f},
+      {"--scale 5", "", 388, 1054, 2.0f},   // limited to the range
+      {"--scale 0.25", "", 97, 263, 0.5f},  // likewise
+      {"--scale 1.5 --dpi 144", "", 436, 1185, 2.25f},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.mArguments);
+    const std::string png = PathOf("view.png");
+    std::remove(png.c_str());
+    const HostRun run = Host(std::string(c.mArguments) + " --screenshot '" + png + "'", c.mEnvironment);
+    EXPECT_EQ(run.mExitCode, 0);
+    EXPECT_EQ(run.mErrors, ""); // closed cleanly: no warning about a module left loaded
+    int width = 0, height = 0;
+    const std::vector<uint32_t> pixels = ReadPng(png, width, height);
+    ASSERT_FALSE(pixels.empty()) << "no screenshot";
+    EXPECT_EQ(width, c.mWidth);
+    EXPECT_EQ(height, c.mHeight);
+    if (c.mScale == 1.0f || c.mScale == 2.0f)
+    {
+      const vunotest::BackgroundComparison comparison =
+          vunotest::CompareWithBackground(pixels, width, height, c.mScale);
+      EXPECT_GT(comparison.mCompared, width * height / 2);
+      EXPECT_EQ(comparison.mMismatched, 0) << "of " << comparison.mCompared;
+    }
+  }
+}
+
+TEST_F(HostEditorCommand, ARestoredGeometryOpensTheEditorAtIt)
+{
+  std::vector<uint8_t> state(52, 0);
+  const int32_t width = 300, height = 600;
+  const float scale = 1.5f;
+  std::memcpy(&state[0], &width, 4);
+  std::memcpy(&state[4], &height, 4);
+  std::memcpy(&state[8], &scale, 4);
+  const double bypass = 1.0;
+  std::memcpy(&state[36], &bypass, 8);
+  const std::string file = PathOf("state.bin");
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(state.data()), 52);
+  const std::string png = PathOf("restored.png");
+  const HostRun run = Host("--load-state '" + file + "' --screenshot '" + png + "'");
+  EXPECT_EQ(run.mExitCode, 0) << run.mErrors;
+  int w = 0, h = 0;
+  ASSERT_FALSE(ReadPng(png, w, h).empty());
+  EXPECT_EQ(w, 450);
+  EXPECT_EQ(h, 900);
+}
+
+TEST_F(HostEditorCommand, FailuresEndWithOneLineAndTheirExitCode)
+{
+  const struct
+  {
+    const char* mArguments;
+    const char* mEnvironment;
+    int mExitCode;
+  } cases[] = {
+      {"--set Nothing=1 --screenshot x.png", "", 2},
+      {"--set Attack=99 --screenshot x.png", "", 2},
+      {"--set Attack --screenshot x.png", "", 2},
+      {"--dpi 0 --screenshot x.png", "", 2},
+      {"--scale -1 --screenshot x.png", "", 2},
+      {"--scale nan --screenshot x.png", "", 2},
+      {"--no-such-option", "", 2},
+      {"--load-state /nonexistent/state.bin --screenshot x.png", "", 1},
+      {"--module /nonexistent/VUNO.aaxplugin --screenshot x.png", "", 1},
+      {"--screenshot x.png", "DISPLAY=:9999", 1},
+      {"--screenshot /nonexistent/dir/x.png", "", 1},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.mArguments);
+    const HostRun run = Host(c.mArguments, c.mEnvironment);
+    EXPECT_EQ(run.mExitCode, c.mExitCode) << run.mErrors;
+    ASSERT_FALSE(run.mErrors.empty());
+    EXPECT_EQ(run.mErrors.find('\n'), run.mErrors.size() - 1) << run.mErrors; // one line
+    EXPECT_EQ(run.mErrors.rfind("vuno-host: error: ", 0), 0u) << run.mErrors;
+  }
+}
+
+} // namespace
