@@ -70,6 +70,23 @@ int RunHost(int argc, char** argv, const CommandSetup* setups, size_t count)
   std::vector<Command> commands;
   for (size_t i = 0; i < count; ++i) commands.push_back(setups[i](app));
 
+  // A first word that names no command: say so, rather than that a command is missing.
+  if (argc > 1 && argv[1][0] != '-')
+  {
+    std::string names;
+    bool known = false;
+    for (const Command& command : commands)
+    {
+      known = known || command.mApp->get_name() == argv[1];
+      names += (names.empty() ? "" : ", ") + command.mApp->get_name();
+    }
+    if (!known)
+    {
+      PrintError("no command is named \"" + std::string(argv[1]) + "\" (the commands are " + names + ")");
+      return kExitUsage;
+    }
+  }
+
   try
   {
     app.parse(argc, argv);

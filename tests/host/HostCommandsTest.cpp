@@ -1,0 +1,196 @@
+// vuno-host info, state show, demo, and what every command does with bad input.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "DrumPattern.h"
+#include "HostTestSupport.h"
+
+namespace vunohosttest
+{
+
+namespace
+{
+using vunohost::AudioData;
+
+class HostCommandsTest : public ScratchFolderTest
+{
+protected:
+  void WriteFile(const std::string& name, const std::string& bytes)
+  {
+    std::ofstream(PathOf(name), std::ios::binary) << bytes;
+  }
+  static bool Contains(const std::string& text, const std::string& part)
+  {
+    return text.find(part) != std::string::npos;
+  }
+  // The line that starts with `start` (after blanks), or "".
+  static std::string LineStarting(const std::string& text, const std::string& start)
+  {
+    for (const std::string& line : Lines(text))
+      if (line.find_first_not_of(' ') != std::string::npos && line.substr(line.find_first_not_of(' ')).rfind(start, 0) == 0)
+        return line;
+    return "";
+  }
+};
+
+TEST_F(HostCommandsTest, InfoShowsBothComponentsAndTheSixHostParameters)
+{
+  const HostRun run = RunHost({"info", "--module", ModulePath()});
+  ASSERT_EQ(run.mExitCode, 0) << run.mErr;
+  const std::string& out = run.mOut;
+  // Components in order, each with its stem formats and type IDs.
+  const size_t mono = out.find("component 0: IEF1 (mono)");
+  const size_t stereo = out.find("component 1: IEF2 (stereo)");
+  ASSERT_NE(mono, std::string::npos) << out;
+  ASSERT_NE(stereo, std::string::npos) << out;
+  EXPECT_LT(mono, stereo);
+  const std::string monoPart = out.substr(mono, stereo - mono);
+  const std::string stereoPart = out.substr(stereo);
+  EXPECT_TRUE(Contains(monoPart, "input stem        mono (0x00000001)")) << monoPart;
+  EXPECT_TRUE(Contains(monoPart, "AudioSuite type   IEA1")) << monoPart;
+  EXPECT_TRUE(Contains(stereoPart, "output stem       stereo (0x00010002)")) << stereoPart;
+  EXPECT_TRUE(Contains(stereoPart, "AudioSuite type   IEA2")) << stereoPart;
+  EXPECT_TRUE(Contains(out, "manufacturer      \"Kelvance\""));
+  EXPECT_TRUE(Contains(out, "package version   2.0.0 (0x00020000)"));
+  EXPECT_TRUE(Contains(out, "category        2 (dynamics)"));
+
+  const size_t parametersAt = out.find("host parameters (6)");
+  ASSERT_NE(parametersAt, std::string::npos) << out;
+  const std::string parameterPart = out.substr(parametersAt);
+  const struct
+  {
+    const char* mID;
+    const char* mExpected;
+  } parameters[] = {
+    {"1 ", "\"Attack\"         default 0.5000 \"0.00 dB\"    range \"-15.00 dB\" to \"15.00 dB\""},
+    {"2 ", "\"Sustain\"        default 0.5000 \"0.00 dB\"    range \"-15.00 dB\" to \"15.00 dB\""},
+    {"3 ", "\"Output\"         default 0.5000 \"0.00 dB\"    range \"-15.00 dB\" to \"15.00 dB\""},
+    {"4 ", "\"Bypass\"         default 1.0000 \"1\"          range \"0\" to \"1\""},
+    {"5 ", "\"Oversampling\"   default 0.0000 \"0\"          range \"0\" to \"1\""},
+    {"MasterBypassID ", "\"Master Bypass\""},
+  };
+  for (const auto& parameter : parameters)
+    EXPECT_TRUE(Contains(LineStarting(parameterPart, parameter.mID), parameter.mExpected))
+      << parameter.mID << ": " << LineStarting(parameterPart, parameter.mID);
+}
+
+TEST_F(HostCommandsTest, StateShowGivesGeometryAndValuesAndWarnsAboutAShortFile)
+{
+  vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(1, 2400));
+  const HostRun render = RunHost({"render", PathOf("in.wav"), PathOf("out.wav"), "--attack", "-3.5", "--bypass",
+                                  "0", "--save-state", PathOf("state.bin"), "--module", ModulePath()});
+  ASSERT_EQ(render.mExitCode, 0) << render.mErr;
+
+  const HostRun whole = RunHost({"state", "show", PathOf("state.bin"), "--module", ModulePath()});
+  ASSERT_EQ(whole.mExitCode, 0) << whole.mErr;
+  EXPECT_EQ(whole.mErr, "");
+  EXPECT_TRUE(Contains(LineStarting(whole.mOut, "editor width"), " 0")) << whole.mOut;
+  EXPECT_TRUE(Contains(LineStarting(whole.mOut, "Attack"), "-3.5")) << whole.mOut;
+  EXPECT_TRUE(Contains(LineStarting(whole.mOut, "Attack"), "\"-3.50 dB\"")) << whole.mOut;
+  EXPECT_TRUE(Contains(LineStarting(whole.mOut, "Sustain"), "\"0.00 dB\"")) << whole.mOut;
+  EXPECT_TRUE(Contains(LineStarting(whole.mOut, "Bypass"), "\"0\"")) << whole.mOut;
+
+  // The first 20 bytes: the geometry and Attack, nothing after it.
+  const std::vector<uint8_t> bytes = vunohost::ReadWholeFile(PathOf("state.bin"), 1024);
+  WriteFile("short.bin", std::string(bytes.begin(), bytes.begin() + 20));
+  const HostRun shortRun = RunHost({"state", "show", PathOf("short.bin"), "--module", ModulePath()});
+  ASSERT_EQ(shortRun.mExitCode, 0) << shortRun.mErr;
+  EXPECT_TRUE(Contains(shortRun.mErr, "warning")) << shortRun.mErr;
+  EXPECT_TRUE(Contains(shortRun.mErr, "20 bytes")) << shortRun.mErr;
+  EXPECT_TRUE(Contains(LineStarting(shortRun.mOut, "Attack"), "\"-3.50 dB\"")) << shortRun.mOut;
+  EXPECT_TRUE(Contains(LineStarting(shortRun.mOut, "Sustain"), "(missing)")) << shortRun.mOut;
+  EXPECT_TRUE(Contains(LineStarting(shortRun.mOut, "Oversampling"), "(missing)")) << shortRun.mOut;
+}
+
+TEST_F(HostCommandsTest, DemoWritesThePatternAndItsShapedRender)
+{
+  const std::string folder = PathOf("nested/demo");
+  const HostRun run = RunHost({"demo", folder, "--module", ModulePath()});
+  ASSERT_EQ(run.mExitCode, 0) << run.mErr;
+  const AudioData input = vunohost::ReadAudioFile(folder + "/input.wav");
+  const AudioData output = vunohost::ReadAudioFile(folder + "/output.wav");
+  EXPECT_EQ(input.mSampleRate, 48000);
+  EXPECT_EQ(input.mChannels.size(), 2u);
+  EXPECT_EQ(input.Frames(), 4 * 48000);
+  EXPECT_EQ(output.Frames(), input.Frames());
+  EXPECT_EQ(input.mChannels, vunohost::SynthesizeDrumPattern().mChannels); // the same pattern every time
+  EXPECT_TRUE(Contains(LineStarting(run.mOut, "input.wav"), "peak  -10.00 dBFS")) << run.mOut;
+  EXPECT_TRUE(Contains(LineStarting(run.mOut, "output.wav"), "crest factor")) << run.mOut;
+  // Louder onsets and quieter tails: a higher crest factor.
+  EXPECT_GT(vunohost::MeasureLevels(output).CrestFactorDb(), vunohost::MeasureLevels(input).CrestFactorDb() + 1.0);
+}
+
+// Every bad request: its exit code, one error line naming the problem, and no file left behind.
+TEST_F(HostCommandsTest, BadInputGivesOneLineItsExitCodeAndNoFile)
+{
+  vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 2400));
+  vunohost::WriteAudioFile(PathOf("three.wav"), TestSignal(3, 2400));
+  WriteFile("text.wav", "not audio at all\n");
+  ASSERT_EQ(symlink(PathOf("in.wav").c_str(), PathOf("link.wav").c_str()), 0);
+  const std::vector<uint8_t> inputBytes = vunohost::ReadWholeFile(PathOf("in.wav"), 1u << 20);
+  const std::vector<std::string> before = Listing();
+
+  const std::string in = PathOf("in.wav"), out = PathOf("out.wav");
+  const struct
+  {
+    std::vector<std::string> mArguments;
+    int mExitCode;
+    const char* mMessage;
+  } cases[] = {
+    {{"render", PathOf("missing.wav"), out}, 1, "No such file"},
+    {{"render", PathOf("text.wav"), out}, 1, "not an audio file"},
+    {{"render", PathOf("three.wav"), out}, 1, "3 channels"},
+    {{"render", in, in}, 2, "same file as IN"},
+    {{"render", in, mFolder + "/./in.wav"}, 2, "same file as IN"},
+    {{"render", in, PathOf("link.wav")}, 2, "same file as IN"},
+    {{"render", in, out, "--attack", "20"}, 2, "outside the range of Attack"},
+    {{"render", in, out, "--oversampling", "-1"}, 2, "outside the range of Oversampling"},
+    {{"render", in, out, "--set", "10:loudness=1"}, 2, "no parameter is named \"loudness\""},
+    {{"render", in, out, "--set", "10=attack:1"}, 2, "expected FRAME:NAME=VALUE"},
+    {{"render", in, out, "--set", "10:attack=loud"}, 2, "is not a number"},
+    {{"render", in, out, "--set", "2400:attack=1"}, 2, "past the end of IN"},
+    {{"render", in, out, "--block", "0"}, 2, "block size must be 1 to 8192"},
+    {{"render", in, out, "--block", "8193"}, 2, "block size must be 1 to 8192"},
+    {{"render", in, out, "--attack", "loud"}, 2, "--attack"},
+    {{"render", in, out, "--frobnicate"}, 2, "--frobnicate"},
+    {{"render", in}, 2, "OUT is required"},
+    {{"render", in, out, "--module", PathOf("missing.aaxplugin")}, 1, "cannot load the module"},
+    {{"render", in, out, "--module", PathOf("text.wav")}, 1, "cannot load the module"},
+    {{"render", in, out, "--module", VUNO_FAILING_MODULE_PATH}, 1,
+     "failed to register: -20004 (AAX_ERROR_NULL_OBJECT) (module: no descriptor for you)"},
+    {{"render", in, out, "--load-state", PathOf("missing.bin")}, 1, "cannot read"},
+    {{"render", in, PathOf("no/such/folder/out.wav")}, 1, "cannot write"},
+    {{"render", in, out, "--save-state", in}, 2, "would overwrite IN or OUT"},
+    {{"state", "show", PathOf("missing.bin")}, 1, "cannot read"},
+    {{"state"}, 2, "subcommand is required"},
+    {{"info", "--module", VUNO_FAILING_MODULE_PATH}, 1, "failed to register"},
+    {{"sing"}, 2, "no command is named \"sing\""},
+  };
+  for (const auto& test : cases)
+  {
+    std::vector<std::string> arguments = test.mArguments;
+    const bool hasModule = std::find(arguments.begin(), arguments.end(), "--module") != arguments.end();
+    if (!hasModule && arguments[0] != "sing" && arguments.size() > 1) arguments.insert(arguments.end(), {"--module", ModulePath()});
+    std::string shown;
+    for (const std::string& argument : arguments) shown += argument + " ";
+    SCOPED_TRACE(shown);
+
+    const HostRun run = RunHost(arguments);
+    EXPECT_EQ(run.mExitCode, test.mExitCode) << run.mErr;
+    const std::vector<std::string> lines = Lines(run.mErr);
+    ASSERT_EQ(lines.size(), 1u) << run.mErr;
+    EXPECT_EQ(lines[0].rfind("vuno-host: error: ", 0), 0u) << lines[0];
+    EXPECT_TRUE(Contains(lines[0], test.mMessage)) << lines[0];
+    EXPECT_EQ(run.mOut, "");
+    EXPECT_EQ(Listing(), before); // no OUT, no temporary file
+    EXPECT_EQ(vunohost::ReadWholeFile(in, 1u << 20), inputBytes);
+  }
+}
+
+} // namespace
+} // namespace vunohosttest

@@ -1,0 +1,46 @@
+// Helpers of the host tests: a scratch folder per test, short deterministic test signals, the
+// vuno-host binary run as a child process, and the built module's path.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AudioFile.h"
+
+namespace vunohosttest
+{
+
+inline const char* ModulePath() { return VUNO_MODULE_PATH; }
+
+// A fresh folder for each test, removed with everything in it afterwards.
+class ScratchFolderTest : public ::testing::Test
+{
+protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string PathOf(const std::string& name) const { return mFolder + "/" + name; }
+  // The names in the folder, sorted (temporary files of the host included).
+  std::vector<std::string> Listing() const;
+
+  std::string mFolder;
+};
+
+// Decaying noise bursts every 2400 frames (transients with tails), deterministic, peaking
+// near 0.5; the right channel differs from the left.
+vunohost::AudioData TestSignal(int channels, int frames, int sampleRate = 48000);
+
+struct HostRun
+{
+  int mExitCode = -1;
+  std::string mOut;
+  std::string mErr;
+};
+// Runs the vuno-host binary with the arguments and waits for it.
+HostRun RunHost(const std::vector<std::string>& arguments);
+
+// The lines of a text, without their newlines.
+std::vector<std::string> Lines(const std::string& text);
+
+} // namespace vunohosttest

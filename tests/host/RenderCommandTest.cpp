@@ -1,0 +1,167 @@
+// vuno-host render as a user runs it: the binary, a short file in, a file out.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "HostTestSupport.h"
+
+namespace vunohosttest
+{
+
+namespace
+{
+using vunohost::AudioData;
+
+constexpr int kFrames = 12000; // a quarter of a second at 48 kHz
+constexpr int kOversamplingLatency = 64;
+
+class RenderCommandTest : public ScratchFolderTest
+{
+protected:
+  std::string WriteInput(int channels, const std::string& name = "in.wav")
+  {
+    mInput = TestSignal(channels, kFrames);
+    vunohost::WriteAudioFile(PathOf(name), mInput);
+    return PathOf(name);
+  }
+
+  // Renders in.wav into `out` with extra arguments; expects success.
+  AudioData Render(const std::string& out, std::vector<std::string> arguments = {})
+  {
+    arguments.insert(arguments.begin(), {"render", PathOf("in.wav"), PathOf(out)});
+    mRun = RunHost(arguments);
+    EXPECT_EQ(mRun.mExitCode, 0) << mRun.mErr;
+    return vunohost::ReadAudioFile(PathOf(out));
+  }
+
+  static double LargestDifference(const AudioData& a, const AudioData& b)
+  {
+    double largest = 0.0;
+    for (size_t c = 0; c < a.mChannels.size(); ++c)
+      for (size_t i = 0; i < a.mChannels[c].size(); ++i)
+        largest = std::max(largest, double(std::fabs(a.mChannels[c][i] - b.mChannels[c][i])));
+    return largest;
+  }
+
+  AudioData mInput;
+  HostRun mRun;
+};
+
+TEST_F(RenderCommandTest, MonoAndStereoFilesUseTheirComponentAndAreShaped)
+{
+  const struct
+  {
+    int mChannels;
+    const char* mComponent;
+  } cases[] = {{1, "component IEF1 (mono)"}, {2, "component IEF2 (stereo)"}};
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.mChannels);
+    WriteInput(test.mChannels);
+    const AudioData out = Render("out.wav", {"--attack", "12", "--sustain", "-9"});
+    ASSERT_EQ(out.mSampleRate, 48000);
+    ASSERT_EQ(out.mChannels.size(), size_t(test.mChannels));
+    ASSERT_EQ(out.Frames(), kFrames);
+    for (const auto& channel : out.mChannels)
+      for (float sample : channel) ASSERT_TRUE(std::isfinite(sample));
+    EXPECT_GT(LargestDifference(out, mInput), 0.01);
+    EXPECT_NE(mRun.mErr.find(test.mComponent), std::string::npos) << mRun.mErr;
+    EXPECT_NE(mRun.mErr.find("12000 frames, 48000 Hz"), std::string::npos) << mRun.mErr;
+  }
+}
+
+// Neutral settings: the output is the input but for the anti-denormal offset's rounding.
+TEST_F(RenderCommandTest, DefaultsGiveTheInputBack)
+{
+  WriteInput(2);
+  const AudioData out = Render("out.wav");
+  ASSERT_EQ(out.Frames(), kFrames);
+  for (size_t c = 0; c < 2; ++c)
+    for (size_t i = 0; i < size_t(kFrames); ++i)
+      ASSERT_NEAR(out.mChannels[c][i], mInput.mChannels[c][i], 1e-6 * std::fabs(mInput.mChannels[c][i]) + 1e-14)
+        << "channel " << c << ", frame " << i;
+}
+
+TEST_F(RenderCommandTest, CompensationLinesAnOversampledRenderUpWithTheRawOne)
+{
+  WriteInput(2);
+  const AudioData aligned = Render("aligned.wav", {"--oversampling", "1"});
+  EXPECT_NE(mRun.mErr.find("final latency 64"), std::string::npos) << mRun.mErr;
+  const AudioData raw = Render("raw.wav", {"--oversampling", "1", "--no-compensation"});
+  ASSERT_EQ(aligned.Frames(), kFrames);
+  ASSERT_EQ(raw.Frames(), kFrames);
+  for (size_t c = 0; c < 2; ++c)
+    for (size_t i = 0; i + kOversamplingLatency < size_t(kFrames); ++i)
+      ASSERT_EQ(aligned.mChannels[c][i], raw.mChannels[c][i + kOversamplingLatency]) << "frame " << i;
+  // Oversampled at neutral gain, the aligned output is close to the input.
+  EXPECT_LT(LargestDifference(aligned, mInput), 0.05);
+}
+
+TEST_F(RenderCommandTest, MasterBypassMidFilePassesTheInputDelayedByTheLatency)
+{
+  WriteInput(2);
+  constexpr int kBypassFrom = 2400;
+  const AudioData out = Render("out.wav", {"--oversampling", "1", "--attack", "10", "--set",
+                                           std::to_string(kBypassFrom) + ":master-bypass=1", "--no-compensation"});
+  EXPECT_NE(mRun.mErr.find("final latency 64"), std::string::npos) << mRun.mErr;
+  for (size_t c = 0; c < 2; ++c)
+    for (size_t i = kBypassFrom + kOversamplingLatency; i < size_t(kFrames); ++i)
+      ASSERT_EQ(out.mChannels[c][i], mInput.mChannels[c][i - kOversamplingLatency]) << "frame " << i;
+}
+
+TEST_F(RenderCommandTest, OversamplingAutomatedMidFileReportsItsLatencyThenZero)
+{
+  WriteInput(1);
+  const AudioData out = Render("out.wav", {"--set", "0:oversampling=1", "--set", "6000:Oversampling=0"});
+  EXPECT_EQ(out.Frames(), kFrames);
+  EXPECT_NE(mRun.mErr.find("final latency 0 (reported: 64, 0)"), std::string::npos) << mRun.mErr;
+}
+
+// The host splits its block at a change: with --block 513 the block after the split is longer
+// than any before and resets the oversampling filters; with --block 512 it is not.
+TEST_F(RenderCommandTest, BlockSizeIsTheHostsAndALongerBlockResets)
+{
+  WriteInput(2);
+  const std::vector<std::string> options = {"--oversampling", "1", "--set", "100:attack=0", "--no-compensation"};
+  std::vector<std::string> with512 = options, with513 = options;
+  with512.insert(with512.end(), {"--block", "512"});
+  with513.insert(with513.end(), {"--block", "513"});
+  const AudioData steady = Render("512.wav", with512);
+  const AudioData reset = Render("513.wav", with513);
+  double before = 0.0, after = 0.0;
+  for (size_t c = 0; c < 2; ++c)
+  {
+    for (size_t i = 0; i < 100; ++i) before = std::max(before, double(std::fabs(steady.mChannels[c][i] - reset.mChannels[c][i])));
+    for (size_t i = 100; i < 100 + 2 * kOversamplingLatency; ++i)
+      after = std::max(after, double(std::fabs(steady.mChannels[c][i] - reset.mChannels[c][i])));
+  }
+  EXPECT_EQ(before, 0.0);
+  EXPECT_GT(after, 1e-3);
+}
+
+TEST_F(RenderCommandTest, SavedStateRestoresTheSameRender)
+{
+  WriteInput(2);
+  const AudioData first = Render("first.wav", {"--attack", "6.5", "--sustain", "-4", "--output", "-2",
+                                               "--oversampling", "1", "--save-state", PathOf("state.bin")});
+  const AudioData restored = Render("restored.wav", {"--load-state", PathOf("state.bin"), "--save-state",
+                                                     PathOf("again.bin")});
+  const AudioData plain = Render("plain.wav");
+  EXPECT_EQ(first.mChannels, restored.mChannels);
+  EXPECT_GT(LargestDifference(first, plain), 0.01);
+
+  const std::vector<uint8_t> state = vunohost::ReadWholeFile(PathOf("state.bin"), 1024);
+  EXPECT_EQ(state, vunohost::ReadWholeFile(PathOf("again.bin"), 1024));
+  ASSERT_EQ(state.size(), 52u);
+  const double expected[] = {6.5, -4.0, -2.0, 1.0, 1.0}; // little-endian float64 from byte 12
+  for (int i = 0; i < 5; ++i)
+  {
+    double value = 0.0;
+    std::memcpy(&value, state.data() + 12 + 8 * i, sizeof(value));
+    EXPECT_EQ(value, expected[i]) << "value " << i;
+  }
+}
+
+} // namespace
+} // namespace vunohosttest
