@@ -25,14 +25,6 @@ NVGcolor ToNVG(const IColor& color)
   auto channel = [](int value) { return static_cast<unsigned char>(std::clamp(value, 0, 255)); };
   return nvgRGBA(channel(color.R), channel(color.G), channel(color.B), channel(color.A));
 }
-
-std::string Capitals(const std::string& text)
-{
-  std::string upper = text;
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
 } // namespace
 
 // ---- Pictures ---------------------------------------------------------------------------
@@ -67,7 +59,7 @@ APIBitmap* IGraphics::FindOrLoadBitmap(const char* name, int targetScale)
     if (!FindModuleResource(GetResourceModule(), resourceName.c_str(), type.c_str(), data, size))
       continue;
 
-    const std::string key = Capitals(resourceName);
+    const std::string key = ToCapitals(resourceName);
     auto found = mBitmapStore.find(key);
     if (found != mBitmapStore.end()) return found->second.mBitmap.get();
 

@@ -38,13 +38,17 @@ std::string ResourceNameForScale(const char* name, int scale)
   return buffer;
 }
 
+std::string ToCapitals(std::string text)
+{
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
 std::string ResourceTypeOf(const char* name)
 {
   const char* dot = std::strrchr(name, '.');
-  std::string type = dot ? dot + 1 : "";
-  for (char& c : type)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return type;
+  return ToCapitals(dot ? dot + 1 : "");
 }
 
 bool FindModuleResource(HMODULE module, const char* name, const char* type, const void*& data,

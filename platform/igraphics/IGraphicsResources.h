@@ -23,6 +23,9 @@ int BitmapScaleSearchOrder(int targetScale, int order[4]);
 // "%s@%dx%s" of the base name, the scale and the extension with its dot ("BG@2x.png").
 std::string ResourceNameForScale(const char* name, int scale);
 
+// The text in capitals (ASCII letters only), as resource names and types are stored.
+std::string ToCapitals(std::string text);
+
 // The resource type of a file name: its extension in capitals ("PNG"); empty without one.
 std::string ResourceTypeOf(const char* name);
 

@@ -96,6 +96,8 @@ void* IGraphicsWin::OpenWindow(void* parent)
 
   // The layout runs with the drawing context current and the screen scale set.
   mDelegate->RunEditorLayout();
+  // Touch input would be registered here when the layout enabled it; this platform has no
+  // digitiser, so HasMultiTouchInput() is false and mMultiTouchEnabled stays false.
   mExposed = true;
   StartTicks();
   return mWindow;
