@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "Instance.h"
 #include "Module.h"
 
 namespace vunohost
@@ -40,6 +41,9 @@ void AddModuleOption(CLI::App& command, std::string& path);
 std::shared_ptr<Module> LoadModule(const std::string& path);
 // Releases the module, with a warning when it cannot be unloaded; shows new assertion reports.
 void UnloadModule(std::shared_ptr<Module>& module);
+// An instance of the module's last component at 48 kHz, for showing what the host displays.
+// Throws HostError.
+std::unique_ptr<Instance> NewDisplayInstance(const std::shared_ptr<Module>& module);
 // "vuno-host: warning: ..." on stderr.
 void Warn(const std::string& message);
 

@@ -12,6 +12,14 @@ std::string TextOf(const char* text) { return text ? text : ""; }
 
 // More meters than any component could show: a count like this is a broken call.
 constexpr uint32_t kMaxMeters = 1024;
+
+FieldDescription NewField(AAX_CFieldIndex index, FieldKind kind)
+{
+  FieldDescription field;
+  field.mIndex = index;
+  field.mKind = kind;
+  return field;
+}
 } // namespace
 
 // ---- property map
@@ -45,42 +53,27 @@ AAX_Result HostComponentDescriptor::AddField(FieldDescription field)
 
 AAX_Result HostComponentDescriptor::AddAudioIn(AAX_CFieldIndex field)
 {
-  FieldDescription description;
-  description.mIndex = field;
-  description.mKind = FieldKind::kAudioIn;
-  return AddField(description);
+  return AddField(NewField(field, FieldKind::kAudioIn));
 }
 
 AAX_Result HostComponentDescriptor::AddAudioOut(AAX_CFieldIndex field)
 {
-  FieldDescription description;
-  description.mIndex = field;
-  description.mKind = FieldKind::kAudioOut;
-  return AddField(description);
+  return AddField(NewField(field, FieldKind::kAudioOut));
 }
 
 AAX_Result HostComponentDescriptor::AddAudioBufferLength(AAX_CFieldIndex field)
 {
-  FieldDescription description;
-  description.mIndex = field;
-  description.mKind = FieldKind::kBufferLength;
-  return AddField(description);
+  return AddField(NewField(field, FieldKind::kBufferLength));
 }
 
 AAX_Result HostComponentDescriptor::AddClock(AAX_CFieldIndex field)
 {
-  FieldDescription description;
-  description.mIndex = field;
-  description.mKind = FieldKind::kClock;
-  return AddField(description);
+  return AddField(NewField(field, FieldKind::kClock));
 }
 
 AAX_Result HostComponentDescriptor::AddSideChainIn(AAX_CFieldIndex field)
 {
-  FieldDescription description;
-  description.mIndex = field;
-  description.mKind = FieldKind::kSideChainIn;
-  return AddField(description);
+  return AddField(NewField(field, FieldKind::kSideChainIn));
 }
 
 AAX_Result HostComponentDescriptor::AddMIDINode(AAX_CFieldIndex field, AAX_EMIDINodeType nodeType,
@@ -88,9 +81,7 @@ AAX_Result HostComponentDescriptor::AddMIDINode(AAX_CFieldIndex field, AAX_EMIDI
 {
   if (nodeType < AAX_eMIDINodeType_LocalInput || nodeType > AAX_eMIDINodeType_Transport)
     return AAX_ERROR_INVALID_ARGUMENT;
-  FieldDescription description;
-  description.mIndex = field;
-  description.mKind = FieldKind::kMidiNode;
+  FieldDescription description = NewField(field, FieldKind::kMidiNode);
   description.mNodeType = nodeType;
   description.mName = TextOf(name);
   description.mChannelMask = channelMask;
@@ -101,9 +92,7 @@ AAX_Result HostComponentDescriptor::AddPrivateData(AAX_CFieldIndex field, int32_
                                                    int32_t options)
 {
   if (dataSize < 0) return AAX_ERROR_INVALID_ARGUMENT;
-  FieldDescription description;
-  description.mIndex = field;
-  description.mKind = FieldKind::kPrivateData;
+  FieldDescription description = NewField(field, FieldKind::kPrivateData);
   description.mDataSize = dataSize;
   description.mOptions = options;
   return AddField(description);
@@ -113,9 +102,7 @@ AAX_Result HostComponentDescriptor::AddMeters(AAX_CFieldIndex field, const AAX_C
                                               uint32_t meterCount)
 {
   if (meterCount > kMaxMeters || (meterCount > 0 && !meterIDs)) return AAX_ERROR_INVALID_ARGUMENT;
-  FieldDescription description;
-  description.mIndex = field;
-  description.mKind = FieldKind::kMeters;
+  FieldDescription description = NewField(field, FieldKind::kMeters);
   description.mMeterIDs.assign(meterIDs, meterIDs + meterCount);
   return AddField(description);
 }
@@ -131,9 +118,7 @@ AAX_Result HostComponentDescriptor::AddDataInPort(AAX_CFieldIndex field, uint32_
                                                   AAX_EDataInPortType portType)
 {
   if (packetSize == 0) return AAX_ERROR_INVALID_ARGUMENT;
-  FieldDescription description;
-  description.mIndex = field;
-  description.mKind = FieldKind::kDataInPort;
+  FieldDescription description = NewField(field, FieldKind::kDataInPort);
   description.mPacketSize = packetSize;
   description.mPortType = portType;
   return AddField(description);

@@ -60,6 +60,14 @@ void UnloadModule(std::shared_ptr<Module>& module)
   module.reset();
 }
 
+std::unique_ptr<Instance> NewDisplayInstance(const std::shared_ptr<Module>& module)
+{
+  constexpr AAX_CSampleRate kDisplaySampleRate = 48000.0f;
+  const auto& components = module->Package().mEffects.front().mComponents;
+  if (components.empty()) throw HostError("the effect has no component to create an instance of");
+  return std::make_unique<Instance>(module, components.size() - 1, kDisplaySampleRate);
+}
+
 int RunHost(int argc, char** argv, const CommandSetup* setups, size_t count)
 {
   CLI::App app{"vuno-host: a stand-in AAX host that loads the VUNO module and runs it.\n"

@@ -16,8 +16,6 @@ namespace vunohost
 
 namespace
 {
-constexpr AAX_CSampleRate kInfoSampleRate = 48000.0f;
-
 std::string CategoryText(uint32_t category)
 {
   return std::to_string(category) + (category == AAX_ePlugInCategory_Dynamics ? " (dynamics)" : "");
@@ -121,12 +119,7 @@ int RunInfo(const std::string& modulePath)
       out << "  procedure       " << ProcPtrText(procedure) << "\n";
     for (size_t i = 0; i < effect.mComponents.size(); ++i) PrintComponent(out, i, effect.mComponents[i]);
   }
-  {
-    const auto& components = package.mEffects.front().mComponents;
-    if (components.empty()) throw HostError("the effect has no component to create an instance of");
-    Instance instance(module, components.size() - 1, kInfoSampleRate);
-    PrintParameters(out, instance);
-  }
+  PrintParameters(out, *NewDisplayInstance(module));
   std::cout << out.str() << std::flush;
   UnloadModule(module);
   return 0;

@@ -22,6 +22,15 @@ void* RenderRecord::NewBlock(size_t bytes)
   return mBlocks.back().get();
 }
 
+void* RenderRecord::NewChannels(int channels, std::vector<float*>& pointers,
+                                std::vector<std::vector<float>>& buffers)
+{
+  buffers.assign(size_t(std::max(channels, 0)), std::vector<float>(size_t(mMaxFrames), 0.0f));
+  pointers.clear();
+  for (auto& buffer : buffers) pointers.push_back(buffer.data());
+  return pointers.data();
+}
+
 RenderRecord::RenderRecord(const ComponentDescription& component, const AAX_IEffectParameters& effect,
                            const InstanceContext& context, int maxFrames)
   : mContext(context), mMaxFrames(maxFrames)
@@ -44,18 +53,12 @@ RenderRecord::RenderRecord(const ComponentDescription& component, const AAX_IEff
     {
     case FieldKind::kAudioIn:
       if (hasInputs) throw HostError("the component registers two audio-input fields");
-      mInputs.assign(size_t(inputChannels), nullptr);
-      mInputBuffers.assign(size_t(inputChannels), std::vector<float>(size_t(maxFrames), 0.0f));
-      for (int c = 0; c < inputChannels; ++c) mInputs[size_t(c)] = mInputBuffers[size_t(c)].data();
-      slot = mInputs.data();
+      slot = NewChannels(inputChannels, mInputs, mInputBuffers);
       hasInputs = true;
       break;
     case FieldKind::kAudioOut:
       if (hasOutputs) throw HostError("the component registers two audio-output fields");
-      mOutputs.assign(size_t(outputChannels), nullptr);
-      mOutputBuffers.assign(size_t(outputChannels), std::vector<float>(size_t(maxFrames), 0.0f));
-      for (int c = 0; c < outputChannels; ++c) mOutputs[size_t(c)] = mOutputBuffers[size_t(c)].data();
-      slot = mOutputs.data();
+      slot = NewChannels(outputChannels, mOutputs, mOutputBuffers);
       hasOutputs = true;
       break;
     case FieldKind::kBufferLength:

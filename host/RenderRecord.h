@@ -41,6 +41,8 @@ public:
 private:
   // Zeroed storage of at least `bytes` bytes, aligned for any scalar.
   void* NewBlock(size_t bytes);
+  // A channel buffer of MaxFrames() floats per channel; returns the channel-pointer array.
+  void* NewChannels(int channels, std::vector<float*>& pointers, std::vector<std::vector<float>>& buffers);
 
   struct PortSlot
   {

@@ -17,7 +17,6 @@ namespace vunohost
 namespace
 {
 constexpr size_t kMaxShownBytes = 1u << 20;
-constexpr AAX_CSampleRate kStateSampleRate = 48000.0f;
 
 // The host's display of a stored value: through the instance's display of the value's
 // normalised place in the parameter's range.
@@ -49,9 +48,8 @@ int RunStateShow(const std::string& path, const std::string& modulePath)
   if (state.mScale) std::snprintf(scale, sizeof(scale), "%g", double(*state.mScale));
   out << "editor scale      " << scale << "\n";
   {
-    const auto& components = module->Package().mEffects.front().mComponents;
-    if (components.empty()) throw HostError("the effect has no component to create an instance of");
-    Instance instance(module, components.size() - 1, kStateSampleRate);
+    const std::unique_ptr<Instance> shown = NewDisplayInstance(module);
+    const Instance& instance = *shown;
     for (int i = 0; i < kStoredParameterCount; ++i)
     {
       // The stored values are in the order of the host parameters "1" to "5".
