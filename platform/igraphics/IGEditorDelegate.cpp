@@ -18,7 +18,7 @@ IGEditorDelegate::~IGEditorDelegate()
   if (!mGraphics) return;
   IGraphics* graphics = mGraphics;
   mGraphics = nullptr;
-  graphics->CloseWindow();
+  graphics->ClosePlatformWindow();
   delete graphics;
 }
 
@@ -41,7 +41,7 @@ void* IGEditorDelegate::OpenEditorWindow(void* parent)
   // A NaN scale counts as non-zero here; the resize then keeps the current scale.
   if (mKeptWidth != 0 && mKeptHeight != 0 && mKeptScale != 0.0f)
     ResizeEditorGraphics(mKeptWidth, mKeptHeight, mKeptScale, true);
-  void* window = mGraphics->OpenWindow(parent); // runs the layout
+  void* window = mGraphics->OpenPlatformWindow(parent); // runs the layout
   SendAllParameterValuesToUI();
   return window;
 }
@@ -55,7 +55,7 @@ void IGEditorDelegate::CloseEditorWindow()
   mKeptHeight = graphics->Height();
   mKeptScale = graphics->GetDrawScale();
   mGraphics = nullptr;
-  graphics->CloseWindow();
+  graphics->ClosePlatformWindow();
   delete graphics;
 }
 

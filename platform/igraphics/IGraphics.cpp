@@ -84,7 +84,7 @@ void IGraphics::SetHostViewHandlers(ParamMouseDownFunc paramMouseDown,
   mHostViewResized = std::move(viewResized);
 }
 
-void* IGraphics::OpenWindow(void* parent)
+void* IGraphics::OpenPlatformWindow(void* parent)
 {
   mDelegate->RunEditorLayout();
   return nullptr;

@@ -177,8 +177,8 @@ public:
   // ---- Platform (IGraphicsWin) ---------------------------------------------------------
   // GUI thread. Opens the platform window inside parent and runs the layout; returns the
   // window. The base class has no platform window: it runs the layout and returns null.
-  virtual void* OpenWindow(void* parent);
-  virtual void CloseWindow() {}
+  virtual void* OpenPlatformWindow(void* parent);
+  virtual void ClosePlatformWindow() {}
   virtual void* GetWindow() const { return nullptr; }
   // GUI thread: handles the window's pending events, ticks and painting. Base: nothing.
   virtual void ProcessEvents() {}

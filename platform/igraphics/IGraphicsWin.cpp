@@ -42,9 +42,9 @@ IGraphicsWin::IGraphicsWin(IGEditorDelegate& delegate, int width, int height, in
 {
 }
 
-IGraphicsWin::~IGraphicsWin() { CloseWindow(); }
+IGraphicsWin::~IGraphicsWin() { ClosePlatformWindow(); }
 
-void* IGraphicsWin::OpenWindow(void* parent)
+void* IGraphicsWin::OpenPlatformWindow(void* parent)
 {
   if (mWindow) return mWindow;
   const float queried = parent ? QueryWindowScale(static_cast<HWND>(parent)) : 1.0f;
@@ -53,7 +53,7 @@ void* IGraphicsWin::OpenWindow(void* parent)
   mScreenScale = static_cast<float>(std::max(1, static_cast<int>(queried)));
 
   Display* display = parent ? XOpenDisplay(nullptr) : nullptr;
-  if (!display) return IGraphics::OpenWindow(parent); // no platform window: layout only
+  if (!display) return IGraphics::OpenPlatformWindow(parent); // no platform window: layout only
 
   int attributes[] = {GLX_RGBA,        GLX_DOUBLEBUFFER, GLX_RED_SIZE,   8, GLX_GREEN_SIZE, 8,
                       GLX_BLUE_SIZE,   8,                GLX_ALPHA_SIZE, 8, GLX_STENCIL_SIZE, 8,
@@ -62,7 +62,7 @@ void* IGraphicsWin::OpenWindow(void* parent)
   if (!visual)
   {
     XCloseDisplay(display);
-    return IGraphics::OpenWindow(parent);
+    return IGraphics::OpenPlatformWindow(parent);
   }
   const Window parentWindow = AsWindow(static_cast<HWND>(parent));
   mDisplay = display;
@@ -103,7 +103,7 @@ void* IGraphicsWin::OpenWindow(void* parent)
   return mWindow;
 }
 
-void IGraphicsWin::CloseWindow()
+void IGraphicsWin::ClosePlatformWindow()
 {
   StopTicks();
   if (!mDisplay) return;

@@ -25,7 +25,7 @@ namespace igraphics
 class IGraphicsWin : public IGraphics
 {
 public:
-  // GUI thread; allocates. No window until OpenWindow.
+  // GUI thread; allocates. No window until OpenPlatformWindow.
   IGraphicsWin(IGEditorDelegate& delegate, int width, int height, int fps, float scale);
   // Closes the window if it is open.
   ~IGraphicsWin() override;
@@ -35,10 +35,10 @@ public:
   // makes it current, creates the drawing context, sets the screen scale to the truncated
   // value, runs the layout, and starts the ticks. A null parent, or no display to connect
   // to, opens no window: the layout runs without a drawing context and null is returned.
-  void* OpenWindow(void* parent) override;
+  void* OpenPlatformWindow(void* parent) override;
   // GUI thread. Stops the ticks, releases the pictures' textures, the drawing context, the
   // OpenGL context, the window and the connection.
-  void CloseWindow() override;
+  void ClosePlatformWindow() override;
   void* GetWindow() const override { return mWindow; }
   // GUI thread: every pending event of the window (input, exposure, ticks), then a pending
   // resize, then the tick's work and a frame when something changed.
