@@ -151,6 +151,11 @@ TEST_F(RenderCommandTest, SavedStateRestoresTheSameRender)
   EXPECT_EQ(first.mChannels, restored.mChannels);
   EXPECT_GT(LargestDifference(first, plain), 0.01);
 
+  // The options come after the restored state: they override what it holds.
+  const AudioData overridden = Render("overridden.wav", {"--load-state", PathOf("state.bin"), "--oversampling", "0"});
+  const AudioData direct = Render("direct.wav", {"--attack", "6.5", "--sustain", "-4", "--output", "-2"});
+  EXPECT_EQ(overridden.mChannels, direct.mChannels);
+
   const std::vector<uint8_t> state = vunohost::ReadWholeFile(PathOf("state.bin"), 1024);
   EXPECT_EQ(state, vunohost::ReadWholeFile(PathOf("again.bin"), 1024));
   ASSERT_EQ(state.size(), 52u);
