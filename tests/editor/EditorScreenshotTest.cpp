@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -172,38 +174,84 @@ protected:
     return shot;
   }
 
-  // Which frame of its strip the control's rectangle shows best, and how badly.
-  int ShownFrame(const Screenshot& shot, const ControlPicture& control, int& mismatched,
-                 int& compared) const
+  const StoredPicture& Strip(const ControlPicture& control)
   {
-    const StoredPicture strip = Decode(control.mStrip);
-    const float scale = Graphics()->GetTotalScale();
-    int bestFrame = 0;
-    mismatched = 1 << 30;
-    for (int frame = 1; frame <= control.mFrames; ++frame)
-    {
-      int count = 0;
-      const int bad =
-        MismatchedPixels(shot, scale, control.mRect, strip, control.mFrames, frame, mBackground, &count);
-      if (bad < mismatched)
-      {
-        mismatched = bad;
-        bestFrame = frame;
-        compared = count;
-      }
-    }
-    return bestFrame;
+    StoredPicture& strip = mStrips[control.mStrip];
+    if (strip.mRGBA.empty()) strip = Decode(control.mStrip);
+    return strip;
   }
 
-  // The control shows exactly this frame: it is the best match and matches all but a few
-  // pixels.
-  void ExpectFrame(const Screenshot& shot, const ControlPicture& control, int frame) const
+  // The mismatched pixels of one frame in the control's rectangle; -1 while the window does
+  // not have the editor's size yet.
+  int Mismatched(const Screenshot& shot, const ControlPicture& control, int frame, int& compared)
   {
-    int mismatched = 0, compared = 0;
-    EXPECT_EQ(ShownFrame(shot, control, mismatched, compared), frame) << control.mWhat;
-    EXPECT_GT(compared, 0) << control.mWhat;
-    EXPECT_LE(mismatched, compared / 500) << control.mWhat << ": " << mismatched << " of "
-                                          << compared << " pixels differ";
+    compared = 0;
+    if (shot.mWidth != Graphics()->WindowWidth() || shot.mHeight != Graphics()->WindowHeight())
+      return -1;
+    return MismatchedPixels(shot, Graphics()->GetTotalScale(), control.mRect, Strip(control),
+                            control.mFrames, frame, mBackground, &compared);
+  }
+
+  // The window shows this frame in the control's rectangle, all but a few pixels alike.
+  bool Shows(const Screenshot& shot, const ControlPicture& control, int frame)
+  {
+    int compared = 0;
+    const int mismatched = Mismatched(shot, control, frame, compared);
+    return mismatched >= 0 && compared > 0 && mismatched <= compared / 500;
+  }
+
+  struct ShownFrame
+  {
+    const ControlPicture& mControl;
+    int mFrame;
+  };
+
+  // Pumps until the window shows every frame given (at most a few seconds), then checks that
+  // each control shows its frame and that no other frame of its strip fits as well.
+  void ExpectFrames(std::initializer_list<ShownFrame> expected)
+  {
+    Screenshot shot;
+    PumpUntil([&] {
+      shot = Shoot();
+      for (const ShownFrame& e : expected)
+        if (!Shows(shot, e.mControl, e.mFrame)) return false;
+      return true;
+    });
+    for (const ShownFrame& e : expected)
+    {
+      int compared = 0;
+      const int mismatched = Mismatched(shot, e.mControl, e.mFrame, compared);
+      EXPECT_TRUE(Shows(shot, e.mControl, e.mFrame))
+        << e.mControl.mWhat << ": " << mismatched << " of " << compared << " pixels differ";
+      for (int other = 1; other <= e.mControl.mFrames; ++other)
+      {
+        if (other == e.mFrame) continue;
+        int unused = 0;
+        EXPECT_GT(Mismatched(shot, e.mControl, other, unused), mismatched)
+          << e.mControl.mWhat << ": frame " << other << " fits as well as " << e.mFrame;
+      }
+    }
+  }
+
+  // Pumps until the rectangle (logical, at scale 1) holds at least / fewer than this many
+  // white pixels: the bubble's fill.
+  Screenshot ShootWithWhite(const IRECT& area, int atLeast)
+  {
+    Screenshot shot;
+    PumpUntil([&] {
+      shot = Shoot();
+      return WhitePixels(shot, area) >= atLeast;
+    });
+    return shot;
+  }
+  Screenshot ShootWithoutWhite(const IRECT& area)
+  {
+    Screenshot shot;
+    PumpUntil([&] {
+      shot = Shoot();
+      return WhitePixels(shot, area) < 5;
+    });
+    return shot;
   }
 
   // Window pixel of the editor's window on the screen, for XTest.
@@ -228,7 +276,7 @@ protected:
   {
     MoveTo(x0, y0);
     Button(true);
-    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / 2 + 1;
+    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / 4 + 1;
     for (int i = 1; i <= steps; ++i)
       MoveTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
     Pump(50);
@@ -255,6 +303,7 @@ protected:
   }
 
   StoredPicture mBackground;
+  std::map<std::string, StoredPicture> mStrips; // by resource name
 };
 
 TEST_F(ControlsInAWindow, ScreenshotShowsTheFramesOfTheRestoredValues)
@@ -272,15 +321,12 @@ TEST_F(ControlsInAWindow, ScreenshotShowsTheFramesOfTheRestoredValues)
   for (const State& state : states)
   {
     Restore(state.mValues);
-    Pump(150);
-    const Screenshot shot = Shoot();
-    ASSERT_EQ(shot.mWidth, 194);
-    ASSERT_EQ(shot.mHeight, 527);
-    ExpectFrame(shot, kAttackKnob, state.mAttackFrame);
-    ExpectFrame(shot, kSustainKnob, state.mSustainFrame);
-    ExpectFrame(shot, kOutputKnob, state.mOutputFrame);
-    ExpectFrame(shot, kEngageLamp, state.mLampFrame);
-    ExpectFrame(shot, kOversamplingLettering, state.mLetteringFrame);
+    EXPECT_EQ(ChildSize(), std::make_pair(194, 527));
+    ExpectFrames({{kAttackKnob, state.mAttackFrame},
+                  {kSustainKnob, state.mSustainFrame},
+                  {kOutputKnob, state.mOutputFrame},
+                  {kEngageLamp, state.mLampFrame},
+                  {kOversamplingLettering, state.mLetteringFrame}});
   }
 }
 
@@ -289,19 +335,19 @@ TEST_F(ControlsInAWindow, DragOnTheAttackKnobTurnsItAndShowsTheBubble)
   mHost.ClearRecords();
   // One knob height up from its centre: a quarter of the range, 0 dB to 7.5 dB.
   DragFrom(78, 118, 78, 118 - 86);
+  EXPECT_TRUE(PumpUntil([this] { return mPlugin->GetParam(kAttack)->Value() >= 7.5 - 1e-9; }));
   EXPECT_NEAR(mPlugin->GetParam(kAttack)->Value(), 7.5, 1e-9);
   EXPECT_NEAR(mPlugin->mAttackMap.mOutput.load(), 50.0, 1e-7);
   EXPECT_TRUE(Graphics()->IsCursorHidden());
 
   // While the button is held: the white bubble over the knob, with dark lettering in it.
-  Pump(100);
-  Screenshot shot = Shoot();
   ASSERT_NE(Bubble(), nullptr);
   ASSERT_FALSE(Bubble()->IsHidden());
   EXPECT_EQ(Bubble()->GetString(), "7.5 dB");
-  const IRECT box = Bubble()->GetRECT();
-  const IRECT inside = box.GetPadded(-2.0f);
-  EXPECT_GT(WhitePixels(shot, inside), static_cast<int>(inside.W() * inside.H() * 0.6f));
+  const IRECT inside = Bubble()->GetRECT().GetPadded(-2.0f);
+  const int insideArea = static_cast<int>(inside.W() * inside.H());
+  Screenshot shot = ShootWithWhite(inside, insideArea * 6 / 10);
+  EXPECT_GE(WhitePixels(shot, inside), insideArea * 6 / 10);
   int dark = 0;
   for (int y = int(inside.T); y < int(inside.B); ++y)
     for (int x = int(inside.L); x < int(inside.R); ++x)
@@ -309,12 +355,11 @@ TEST_F(ControlsInAWindow, DragOnTheAttackKnobTurnsItAndShowsTheBubble)
   EXPECT_GT(dark, 20) << "no text in the bubble";
 
   Button(false);
-  Pump(150);
-  shot = Shoot();
+  shot = ShootWithoutWhite(inside);
   EXPECT_TRUE(Bubble()->IsHidden());
   EXPECT_FALSE(Graphics()->IsCursorHidden());
   EXPECT_LT(WhitePixels(shot, inside), 5);
-  ExpectFrame(shot, kAttackKnob, 46);
+  ExpectFrames({{kAttackKnob, 46}});
 
   const std::vector<vunotest::AutomationCall> gestures = mHost.Gestures();
   ASSERT_FALSE(gestures.empty());
@@ -325,18 +370,18 @@ TEST_F(ControlsInAWindow, DragOnTheAttackKnobTurnsItAndShowsTheBubble)
 
 TEST_F(ControlsInAWindow, ClickOnTheEngageLampDisengagesWithoutABubble)
 {
-  ExpectFrame(Shoot(), kEngageLamp, 2);
+  ExpectFrames({{kEngageLamp, 2}});
   MoveTo(153, 477);
   Button(true);
-  Pump(100);
-  EXPECT_EQ(mPlugin->GetParam(kBypass)->Value(), 0.0);
+  EXPECT_TRUE(PumpUntil([this] { return mPlugin->GetParam(kBypass)->Value() == 0.0; }));
   EXPECT_EQ(mPlugin->mEngaged.load(), 0);
+  Pump(100); // long enough for a bubble to be drawn, if one were shown
   EXPECT_TRUE(Bubble()->IsHidden());
   EXPECT_LT(WhitePixels(Shoot(), IRECT(113, 430, 194, 462)), 5); // above the lamp
   Button(false);
-  Pump(150);
-  ExpectFrame(Shoot(), kEngageLamp, 1);
+  ExpectFrames({{kEngageLamp, 1}});
   EXPECT_TRUE(Bubble()->IsHidden());
+  EXPECT_EQ(mPlugin->GetParam(kBypass)->Value(), 0.0);
 }
 
 TEST_F(ControlsInAWindow, CornerDragScalesTheWindow)
@@ -347,7 +392,6 @@ TEST_F(ControlsInAWindow, CornerDragScalesTheWindow)
   DragFrom(185, 518, 278, 777);
   Button(false);
   ASSERT_TRUE(PumpUntil([this] { return ChildSize().first >= 290; }));
-  Pump(50);
   EXPECT_NEAR(Graphics()->GetDrawScale(), 1.5f, 1e-5f);
   EXPECT_EQ(Graphics()->Width(), 194);
   EXPECT_EQ(Graphics()->Height(), 527);
@@ -385,13 +429,11 @@ TEST_F(ControlsInAWindow, FilmStripsShowOnlyTheirOwnFrameAtOnePointFiveAndTwo)
     mPlugin->ResizeEditorGraphics(194, 527, scale, true);
     const auto size = std::make_pair(int(194 * scale), int(527 * scale));
     ASSERT_TRUE(PumpUntil([&] { return ChildSize() == size; }));
-    Pump(150);
-    const Screenshot shot = Shoot();
-    ExpectFrame(shot, kAttackKnob, 24);
-    ExpectFrame(shot, kSustainKnob, 46);
-    ExpectFrame(shot, kOutputKnob, 61);
-    ExpectFrame(shot, kEngageLamp, 2);
-    ExpectFrame(shot, kOversamplingLettering, 2);
+    ExpectFrames({{kAttackKnob, 24},
+                  {kSustainKnob, 46},
+                  {kOutputKnob, 61},
+                  {kEngageLamp, 2},
+                  {kOversamplingLettering, 2}});
   }
 }
 
