@@ -1,6 +1,7 @@
-// The module as a host loads it: dlopen, exactly the seven ACF entry points visible, start-up,
-// registration, an instance made through the registered factory and rendered through the
-// registered render procedure, the unload check, shut-down and unloading.
+// The module as a host loads it, through its raw exports: dlopen, exactly the seven ACF entry
+// points visible, start-up, registration into the stand-in host's description host, the
+// unload check with and without an instance, shut-down and unloading. (Rendering and
+// automation through the module are the host's tests.)
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -13,14 +14,12 @@
 #include "AAX_ACFExports.h"
 #include "AAX_Callbacks.h"
 #include "AAX_IEffectParameters.h"
-#include "IPlugAAX_RenderInfo.h"
-#include "ModuleHost.h"
-#include "TestHostContext.h"
+#include "DescriptionHost.h"
 
 namespace
 {
 
-using vunotest::ModuleHost;
+using vunohost::DescriptionHost;
 
 // The module loaded for one test, unloaded after it.
 class Module
@@ -89,38 +88,31 @@ TEST(Module, EntryPointsAnswerWithoutAnInstance)
 {
   Module module;
   ASSERT_TRUE(module.Loaded()) << dlerror();
-  ModuleHost host;
-  EXPECT_EQ(module.Get<ACFStartupProc>("ACFStartup")(host.Unknown()), ACF_OK);
-  EXPECT_EQ(host.References(), 1) << "the host services are kept";
-  EXPECT_EQ(module.Get<ACFCanUnloadNowProc>("ACFCanUnloadNow")(host.Unknown()), 0);
+  DescriptionHost host;
+  EXPECT_EQ(module.Get<ACFStartupProc>("ACFStartup")(&host), ACF_OK);
+  EXPECT_EQ(module.Get<ACFCanUnloadNowProc>("ACFCanUnloadNow")(&host), 0);
 
   uint64_t version = 0;
   EXPECT_EQ(module.Get<ACFGetSDKVersionProc>("ACFGetSDKVersion")(&version), ACF_OK);
   EXPECT_EQ(version, kAAXSDKVersion);
   EXPECT_NE(module.Get<ACFGetSDKVersionProc>("ACFGetSDKVersion")(nullptr), ACF_OK);
 
-  IACFUnknown* component = host.Unknown();
-  EXPECT_LT(module.Get<ACFRegisterComponentProc>("ACFRegisterComponent")(host.Unknown(), 0,
+  IACFUnknown* component = &host;
+  EXPECT_LT(module.Get<ACFRegisterComponentProc>("ACFRegisterComponent")(&host, 0,
                                                                         &component),
             0);
   EXPECT_EQ(component, nullptr);
   void* factory = &component;
   EXPECT_LT(module.Get<ACFGetClassFactoryProc>("ACFGetClassFactory")(
-              host.Unknown(), &IID_IACFUnknown, &IID_IACFUnknown, &factory),
+              &host, &IID_IACFUnknown, &IID_IACFUnknown, &factory),
             0);
   EXPECT_EQ(factory, nullptr);
 
-  // A host without a description host: registration fails, hands back nothing, throws nothing.
-  host.mOfferDescription = false;
-  IACFUnknown* definition = host.Unknown();
-  EXPECT_LT(module.Get<ACFRegisterPluginProc>("ACFRegisterPlugin")(host.Unknown(), &definition),
-            0);
-  EXPECT_EQ(definition, nullptr);
-  EXPECT_LT(module.Get<ACFRegisterPluginProc>("ACFRegisterPlugin")(host.Unknown(), nullptr), 0);
+  // No place for the definition: registration fails and describes nothing.
+  EXPECT_LT(module.Get<ACFRegisterPluginProc>("ACFRegisterPlugin")(&host, nullptr), 0);
 
-  EXPECT_EQ(module.Get<ACFShutdownProc>("ACFShutdown")(host.Unknown()), ACF_OK);
-  EXPECT_EQ(host.References(), 0) << "the host services are given back";
-  EXPECT_EQ(module.Get<ACFCanUnloadNowProc>("ACFCanUnloadNow")(host.Unknown()), 0);
+  EXPECT_EQ(module.Get<ACFShutdownProc>("ACFShutdown")(&host), ACF_OK);
+  EXPECT_EQ(module.Get<ACFCanUnloadNowProc>("ACFCanUnloadNow")(&host), 0);
   EXPECT_TRUE(module.Unload());
 }
 
@@ -130,80 +122,58 @@ TEST(Module, LoadedTwiceInTurnStartsAfresh)
   {
     Module module;
     ASSERT_TRUE(module.Loaded()) << dlerror();
-    ModuleHost host;
-    EXPECT_EQ(module.Get<ACFStartupProc>("ACFStartup")(host.Unknown()), ACF_OK);
-    EXPECT_EQ(module.Get<ACFShutdownProc>("ACFShutdown")(host.Unknown()), ACF_OK);
+    DescriptionHost host;
+    EXPECT_EQ(module.Get<ACFStartupProc>("ACFStartup")(&host), ACF_OK);
+    EXPECT_EQ(module.Get<ACFShutdownProc>("ACFShutdown")(&host), ACF_OK);
     EXPECT_TRUE(module.Unload()) << "round " << round;
   }
 }
 
-// Registration, then one instance made by procedure 0 and rendered by the registered render
-// procedure, as a host does it.
+// Registration, then one instance made by procedure 0, as a host does it: the module stays
+// loaded while the instance lives and unloads completely once it is released.
 TEST(Module, AnInstanceFromTheRegisteredFactoryKeepsTheModuleLoadedUntilReleased)
 {
   Module module;
   ASSERT_TRUE(module.Loaded()) << dlerror();
   const auto canUnloadNow = module.Get<ACFCanUnloadNowProc>("ACFCanUnloadNow");
-  ModuleHost host;
-  ASSERT_EQ(module.Get<ACFStartupProc>("ACFStartup")(host.Unknown()), ACF_OK);
+  DescriptionHost host;
+  ASSERT_EQ(module.Get<ACFStartupProc>("ACFStartup")(&host), ACF_OK);
   IACFUnknown* definition = nullptr;
-  ASSERT_EQ(module.Get<ACFRegisterPluginProc>("ACFRegisterPlugin")(host.Unknown(), &definition),
-            ACF_OK);
-  ASSERT_NE(definition, nullptr);
-  EXPECT_EQ(host.mRegistered.mEffects, 1);
-  EXPECT_EQ(host.mRegistered.mComponents, 2);
-  ASSERT_EQ(host.mRegistered.mFactories[0].size(), 1u);
-  ASSERT_EQ(host.mRegistered.mRenderProcs.size(), 2u);
-  EXPECT_EQ(host.mAssertions, 0);
-  EXPECT_EQ(canUnloadNow(host.Unknown()), 0) << "the description leaves no object alive";
+  ASSERT_EQ(module.Get<ACFRegisterPluginProc>("ACFRegisterPlugin")(&host, &definition), ACF_OK);
+  const vunohost::PackageDescription* package = host.FindDefinition(definition);
+  ASSERT_NE(package, nullptr);
+  ASSERT_EQ(package->mEffects.size(), 1u);
+  const auto create = reinterpret_cast<AAX_CCreateEffectParametersProc>(
+    package->mEffects[0].ProcPtr(AAX_eProcPtrID_Create_EffectParameters));
+  ASSERT_NE(create, nullptr);
+  EXPECT_EQ(canUnloadNow(&host), 0) << "the description leaves no object alive";
 
-  const auto create =
-    reinterpret_cast<AAX_CCreateEffectParametersProc>(host.mRegistered.mFactories[0][0]);
   AAX_IEffectParameters* effect = create();
   ASSERT_NE(effect, nullptr);
   effect->AddRef();
-  EXPECT_NE(canUnloadNow(host.Unknown()), 0) << "an instance is alive";
+  EXPECT_NE(canUnloadNow(&host), 0) << "an instance is alive";
+  AAX_IEffectParameters* second = create();
+  second->AddRef();
+  EXPECT_EQ(second->Release(), 0u);
+  EXPECT_NE(canUnloadNow(&host), 0) << "the first instance is still alive";
 
-  vunotest::TestHostContext context;
-  context.SetStemFormats(AAX_eStemFormat_Mono, AAX_eStemFormat_Mono);
-  context.Attach(effect);
-  ASSERT_EQ(effect->Initialize(&context), AAX_SUCCESS);
-  EXPECT_EQ(effect->UpdateParameterNormalizedValue("5", 1.0, AAX_eUpdateSource_Parameter),
-            AAX_SUCCESS);
-
-  iplug::AAX_SIPlugPrivateData privateData{};
-  ASSERT_EQ(effect->ResetFieldData(iplug::kFieldPrivateData, &privateData, sizeof(privateData)),
-            AAX_SUCCESS);
-  std::vector<float> in(256, 0.0f), out(256, 1.0f);
-  in[0] = 1.0f;
-  float* inputs[1] = {in.data()};
-  float* outputs[1] = {out.data()};
-  int32_t frames = 256;
-  int64_t stateNumber = 0;
-  iplug::RenderInfo record{};
-  record.mAudioInputs = inputs;
-  record.mAudioOutputs = outputs;
-  record.mBufferLength = &frames;
-  record.mPrivateData = &privateData;
-  record.mCurrentStateNumber = &stateNumber;
-  void* records[] = {&record};
-  host.mRegistered.mRenderProcs[0](records, records + 1);
-  // Oversampling delays the impulse by 64 samples.
-  int peak = 0;
-  for (int i = 1; i < frames; ++i)
-    if (out[size_t(i)] > out[size_t(peak)]) peak = i;
-  EXPECT_EQ(peak, 64);
-  EXPECT_EQ(context.LatencyReports(), std::vector<int32_t>{64});
-
-  EXPECT_EQ(effect->Uninitialize(), AAX_SUCCESS);
-  EXPECT_EQ(effect->Release(), 0u);
-  EXPECT_EQ(context.References(), 0);
-  EXPECT_EQ(canUnloadNow(host.Unknown()), 0) << "the released instance is gone";
-
+  // Assertion reports reach the host services from ACFStartup until ACFShutdown: a render
+  // record's private data of the wrong size is one.
+  EXPECT_TRUE(host.Messages().empty()) << "no assertion report or trace so far";
+  unsigned char field[4] = {};
+  effect->ResetFieldData(23, field, sizeof(field));
+  ASSERT_EQ(host.Messages().size(), 1u);
+  EXPECT_EQ(host.Messages()[0].mKind, vunohost::HostMessage::kAssertion);
+  EXPECT_NE(host.Messages()[0].mText.find("iDataSize == sizeof(AAX_SIPlugPrivateData)"),
+            std::string::npos)
+    << host.Messages()[0].mText;
   definition->Release();
-  EXPECT_EQ(module.Get<ACFShutdownProc>("ACFShutdown")(host.Unknown()), ACF_OK);
-  EXPECT_EQ(host.References(), 0);
-  for (const auto& collection : host.mCollections) EXPECT_EQ(collection->References(), 0);
+  EXPECT_EQ(module.Get<ACFShutdownProc>("ACFShutdown")(&host), ACF_OK);
+  effect->ResetFieldData(23, field, sizeof(field));
+  EXPECT_EQ(host.Messages().size(), 1u) << "the host services are gone after ACFShutdown";
+
+  EXPECT_EQ(effect->Release(), 0u);
+  EXPECT_EQ(canUnloadNow(&host), 0) << "the released instances are gone";
   EXPECT_TRUE(module.Unload());
 }
 
