@@ -40,11 +40,11 @@ struct ControlPlacement
 };
 
 constexpr ControlPlacement kControlPlacements[] = {
-  {ControlKind::Knob, 35.0f, 75.0f, "SKNOB.png", 61, kAttack, true},
-  {ControlKind::Knob, 35.0f, 204.0f, "SKNOB.png", 61, kSustain, true},
-  {ControlKind::Knob, 26.0f, 335.0f, "BKNOB.png", 61, kOutput, true},
-  {ControlKind::Switch, 138.0f, 462.0f, "BUTTON.png", 2, kBypass, false}, // the engage lamp
-  {ControlKind::Switch, 5.0f, 13.0f, "OVER.png", 2, kOversampling, true},
+    {ControlKind::Knob, 35.0f, 75.0f, "SKNOB.png", 61, kAttack, true},
+    {ControlKind::Knob, 35.0f, 204.0f, "SKNOB.png", 61, kSustain, true},
+    {ControlKind::Knob, 26.0f, 335.0f, "BKNOB.png", 61, kOutput, true},
+    {ControlKind::Switch, 138.0f, 462.0f, "BUTTON.png", 2, kBypass, false}, // the engage lamp
+    {ControlKind::Switch, 5.0f, 13.0f, "OVER.png", 2, kOversampling, true},
 };
 constexpr int kNumPlacements = static_cast<int>(std::size(kControlPlacements));
 
@@ -70,9 +70,9 @@ void LayoutEditor(IGraphics* pGraphics)
     pictures[i] = g.LoadBitmapResource(placement.mPicture, placement.mFrames, false, 0);
     std::unique_ptr<IControl> control;
     if (placement.mKind == ControlKind::Knob)
-      control = std::make_unique<IBKnobControl>(placement.mX, placement.mY, pictures[i],
-                                                placement.mParamIdx, EDirection::Vertical,
-                                                kKnobGearing);
+      control =
+          std::make_unique<IBKnobControl>(placement.mX, placement.mY, pictures[i],
+                                          placement.mParamIdx, EDirection::Vertical, kKnobGearing);
     else
       control = std::make_unique<IBSwitchControl>(placement.mX, placement.mY, pictures[i],
                                                   placement.mParamIdx);

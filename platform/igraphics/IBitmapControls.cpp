@@ -21,10 +21,10 @@ int FrameForValue(double normalizedValue, int nFrames)
 // ---- IBitmapControl ------------------------------------------------------------------------
 
 IBitmapControl::IBitmapControl(float x, float y, const IBitmap& bitmap, int paramIdx)
-  : IControl(IRECT(x, y, x + static_cast<float>(bitmap.FrameWidth()),
-                   y + static_cast<float>(bitmap.FrameHeight())),
-             paramIdx),
-    mBitmap(bitmap)
+    : IControl(IRECT(x, y, x + static_cast<float>(bitmap.FrameWidth()),
+                     y + static_cast<float>(bitmap.FrameHeight())),
+               paramIdx),
+      mBitmap(bitmap)
 {
 }
 
@@ -45,7 +45,7 @@ void IBitmapControl::OnRescale()
 
 IBKnobControl::IBKnobControl(float x, float y, const IBitmap& bitmap, int paramIdx,
                              EDirection direction, double gearing)
-  : IBitmapControl(x, y, bitmap, paramIdx), mDirection(direction), mGearing(gearing)
+    : IBitmapControl(x, y, bitmap, paramIdx), mDirection(direction), mGearing(gearing)
 {
 }
 
@@ -94,7 +94,7 @@ void IBKnobControl::ChangeValueBy(double delta)
 // ---- IBSwitchControl -----------------------------------------------------------------------
 
 IBSwitchControl::IBSwitchControl(float x, float y, const IBitmap& bitmap, int paramIdx)
-  : IBitmapControl(x, y, bitmap, paramIdx)
+    : IBitmapControl(x, y, bitmap, paramIdx)
 {
 }
 

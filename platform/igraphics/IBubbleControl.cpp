@@ -20,8 +20,8 @@ constexpr IRECT kMinimumValueBubbleContent{0.0f, 0.0f, 50.0f, 20.0f};
 
 IBubbleControl::IBubbleControl(const IText& text, const IColor& fillColor,
                                const IColor& outlineColor, float cornerRadius)
-  : IControl(IRECT()), mText(text), mFillColor(fillColor), mOutlineColor(outlineColor),
-    mCornerRadius(cornerRadius)
+    : IControl(IRECT()), mText(text), mFillColor(fillColor), mOutlineColor(outlineColor),
+      mCornerRadius(cornerRadius)
 {
   mHide = true;
   mIgnoreMouse = true;
@@ -35,8 +35,8 @@ void IBubbleControl::Draw(IGraphics& g)
   g.DrawText(mText, mString.c_str(), mRECT);
 }
 
-void IBubbleControl::ShowBubble(IControl* caller, float x, float y, const char* str,
-                                EDirection dir, const IRECT& minimumContentBounds)
+void IBubbleControl::ShowBubble(IControl* caller, float x, float y, const char* str, EDirection dir,
+                                const IRECT& minimumContentBounds)
 {
   mCaller = caller;
   mString = str ? str : "";

@@ -13,8 +13,8 @@ namespace igraphics
 ICornerResizerControl::ICornerResizerControl(const IRECT& graphicsBounds, float size,
                                              const IColor& color, const IColor& mouseOverColor,
                                              const IColor& dragColor)
-  : IControl(HandleRect(graphicsBounds, size)), mSize(size), mColor(color),
-    mMouseOverColor(mouseOverColor), mDragColor(dragColor)
+    : IControl(HandleRect(graphicsBounds, size)), mSize(size), mColor(color),
+      mMouseOverColor(mouseOverColor), mDragColor(dragColor)
 {
 }
 
@@ -51,8 +51,7 @@ void ICornerResizerControl::OnMouseUp(float x, float y, const IMouseMod& mod)
   SetDirty(false);
 }
 
-void ICornerResizerControl::OnMouseDrag(float x, float y, float dX, float dY,
-                                        const IMouseMod& mod)
+void ICornerResizerControl::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMod& mod)
 {
   IGraphics* g = mGraphics;
   if (!g || !mDragging || g->GetResizerMode() != EUIResizerMode::Scale) return;
@@ -95,9 +94,9 @@ void IGraphics::AddCornerResizer(EUIResizerMode sizeMode, bool layoutOnResize, c
 {
   const IRECT bounds(0.0f, 0.0f, static_cast<float>(Width()), static_cast<float>(Height()));
   AttachCornerResizer(
-    std::make_unique<ICornerResizerControl>(bounds, size, color, mouseOverColor, dragColor)
-      .release(),
-    sizeMode, layoutOnResize);
+      std::make_unique<ICornerResizerControl>(bounds, size, color, mouseOverColor, dragColor)
+          .release(),
+      sizeMode, layoutOnResize);
 }
 
 } // namespace igraphics

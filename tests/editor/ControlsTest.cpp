@@ -36,10 +36,14 @@ double EngineSetting(const VUNO& plugin, int paramIdx)
 {
   switch (paramIdx)
   {
-  case kAttack: return plugin.mAttackMap.mOutput.load() * 15.0 / 100.0; // -100..100 for -15..15
-  case kSustain: return plugin.mSustainMap.mOutput.load() * 15.0 / 100.0;
-  case kOutput: return 20.0 * std::log10(plugin.mOutputGain.load());
-  default: return NAN;
+  case kAttack:
+    return plugin.mAttackMap.mOutput.load() * 15.0 / 100.0; // -100..100 for -15..15
+  case kSustain:
+    return plugin.mSustainMap.mOutput.load() * 15.0 / 100.0;
+  case kOutput:
+    return 20.0 * std::log10(plugin.mOutputGain.load());
+  default:
+    return NAN;
   }
 }
 
@@ -76,7 +80,7 @@ struct FrameCase
 
 // One frame is 0.5 dB; the frame nearest the value is shown, 0 dB straight up in frame 31.
 const FrameCase kFrameCases[] = {
-  {-15.0, 1}, {-14.8, 1}, {-14.7, 2}, {-3.5, 24}, {0.0, 31}, {15.0, 61},
+    {-15.0, 1}, {-14.8, 1}, {-14.7, 2}, {-3.5, 24}, {0.0, 31}, {15.0, 61},
 };
 
 TEST_F(LaidOutEditor, KnobShowsTheFrameNearestItsValueCentredInItsRectangle)
@@ -104,8 +108,8 @@ TEST(FrameForValue, SpreadsTheValueOverTheFramesAndStaysInRange)
     int mFrame;
   };
   const Case cases[] = {
-    {0.7, 0, 1},   {0.7, 1, 1},   {0.0, 2, 1},    {0.49, 2, 1},  {0.5, 2, 2},  {1.0, 2, 2},
-    {0.0, 61, 1},  {1.0, 61, 61}, {0.5, 61, 31},  {-0.5, 61, 1}, {1.5, 61, 61},
+      {0.7, 0, 1},  {0.7, 1, 1},   {0.0, 2, 1},   {0.49, 2, 1},  {0.5, 2, 2},   {1.0, 2, 2},
+      {0.0, 61, 1}, {1.0, 61, 61}, {0.5, 61, 31}, {-0.5, 61, 1}, {1.5, 61, 61},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FrameForValue(c.mValue, c.mFrames), c.mFrame) << c.mValue << " of " << c.mFrames;
@@ -126,16 +130,15 @@ struct DragCase
 // Four knob heights sweep the range (86 px for the small knobs, 104 for the big one);
 // Shift or Ctrl make a drag ten times finer.
 const DragCase kDragCases[] = {
-  {"small knob, four heights up", kAttackKnob, -15.0, -344.0f, {}, 15.0},
-  {"big knob, four heights up", kOutputKnob, -15.0, -416.0f, {}, 15.0},
-  {"small knob, two heights up", kSustainKnob, -15.0, -172.0f, {}, 0.0},
-  {"small knob, four heights down", kSustainKnob, 15.0, 344.0f, {}, -15.0},
-  {"small knob, Shift, forty heights", kAttackKnob, -15.0, -3440.0f, Shift(), 15.0},
-  {"big knob, Ctrl, forty heights", kOutputKnob, -15.0, -4160.0f, Ctrl(), 15.0},
-  {"small knob, Shift, four heights", kAttackKnob, -15.0, -344.0f, Shift(), -12.0},
-  {"small knob, one pixel short", kAttackKnob, -15.0, -343.0f, {},
-   -15.0 + 30.0 * 343.0 / 344.0},
-  {"beyond the top", kOutputKnob, 0.0, -1000.0f, {}, 15.0},
+    {"small knob, four heights up", kAttackKnob, -15.0, -344.0f, {}, 15.0},
+    {"big knob, four heights up", kOutputKnob, -15.0, -416.0f, {}, 15.0},
+    {"small knob, two heights up", kSustainKnob, -15.0, -172.0f, {}, 0.0},
+    {"small knob, four heights down", kSustainKnob, 15.0, 344.0f, {}, -15.0},
+    {"small knob, Shift, forty heights", kAttackKnob, -15.0, -3440.0f, Shift(), 15.0},
+    {"big knob, Ctrl, forty heights", kOutputKnob, -15.0, -4160.0f, Ctrl(), 15.0},
+    {"small knob, Shift, four heights", kAttackKnob, -15.0, -344.0f, Shift(), -12.0},
+    {"small knob, one pixel short", kAttackKnob, -15.0, -343.0f, {}, -15.0 + 30.0 * 343.0 / 344.0},
+    {"beyond the top", kOutputKnob, 0.0, -1000.0f, {}, 15.0},
 };
 
 TEST_F(LaidOutEditor, KnobDragTurnsByHeightAndGearingAndTheHostAndEngineFollow)
@@ -202,12 +205,9 @@ struct WheelCase
 
 // A notch is 0.01 of the range (0.3 dB), 0.001 with Shift or Ctrl.
 const WheelCase kWheelCases[] = {
-  {"one notch up", 0.0, 1.0f, {}, 0.3},
-  {"one notch down", 0.0, -1.0f, {}, -0.3},
-  {"three notches at once", 0.0, 3.0f, {}, 0.9},
-  {"Shift", 0.0, 1.0f, Shift(), 0.03},
-  {"Ctrl, down", 0.0, -1.0f, Ctrl(), -0.03},
-  {"limited at the top", 14.9, 1.0f, {}, 15.0},
+    {"one notch up", 0.0, 1.0f, {}, 0.3},          {"one notch down", 0.0, -1.0f, {}, -0.3},
+    {"three notches at once", 0.0, 3.0f, {}, 0.9}, {"Shift", 0.0, 1.0f, Shift(), 0.03},
+    {"Ctrl, down", 0.0, -1.0f, Ctrl(), -0.03},     {"limited at the top", 14.9, 1.0f, {}, 15.0},
 };
 
 TEST_F(LaidOutEditor, WheelNotchesStepTheKnobAsOneGestureEach)
@@ -367,16 +367,15 @@ TEST_F(LaidOutEditor, CornerDragScalesTheEditorWithinItsRange)
   // current scale, the same window point keeps the scale: (277.5, 777) gives 1.5, and that
   // window point is (185, 518) at 1.5.
   const ScaleStep steps[] = {
-    {277.5f, 777.0f, 1.5f},  // both 1.5
-    {185.0f, 518.0f, 1.5f},  // the same window point
-    {300.0f, 1000.0f, 2.0f}, // 1.5 x 1.62, limited
-    {185.0f, 518.0f, 2.0f},
-    {900.0f, 900.0f, 2.0f},  // 2 x 1.74, limited
-    {92.5f, 400.0f, 1.0f},   // 2 x min(0.5, 0.77)
-    {370.0f, 388.5f, 0.75f}, // 1 x min(2, 0.75): the smaller ratio
-    {10.0f, 10.0f, 0.5f},    // 0.75 x 0.019, limited
-    {-50.0f, 300.0f, 0.5f},  // left of the editor's origin
-    {277.5f, 777.0f, 0.75f}, // 0.5 x 1.5
+      {277.5f, 777.0f, 1.5f},                          // both 1.5
+      {185.0f, 518.0f, 1.5f},                          // the same window point
+      {300.0f, 1000.0f, 2.0f},                         // 1.5 x 1.62, limited
+      {185.0f, 518.0f, 2.0f},  {900.0f, 900.0f, 2.0f}, // 2 x 1.74, limited
+      {92.5f, 400.0f, 1.0f},                           // 2 x min(0.5, 0.77)
+      {370.0f, 388.5f, 0.75f},                         // 1 x min(2, 0.75): the smaller ratio
+      {10.0f, 10.0f, 0.5f},                            // 0.75 x 0.019, limited
+      {-50.0f, 300.0f, 0.5f},                          // left of the editor's origin
+      {277.5f, 777.0f, 0.75f},                         // 0.5 x 1.5
   };
   Press(185.0f, 518.0f);
   for (const ScaleStep& step : steps)

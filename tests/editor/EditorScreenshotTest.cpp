@@ -15,11 +15,11 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include "EditorWindowHarness.h" // with X11, after the others
 #include "IControls.h"
 #include "IGraphicsResources.h"
 #include "TestImage.h"
 #include "VUNOParameters.h"
-#include "EditorWindowHarness.h" // with X11, after the others
 
 #include <X11/extensions/XTest.h>
 
@@ -37,7 +37,8 @@ struct StoredPicture
 
   const uint8_t* At(int x, int y) const
   {
-    return &mRGBA[(static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)) * 4];
+    return &mRGBA[(static_cast<size_t>(y) * static_cast<size_t>(mWidth) + static_cast<size_t>(x)) *
+                  4];
   }
 };
 
@@ -140,8 +141,8 @@ const ControlPicture kAttackKnob{"Attack knob", {35, 75, 121, 161}, "SKNOB@2X.PN
 const ControlPicture kSustainKnob{"Sustain knob", {35, 204, 121, 290}, "SKNOB@2X.PNG", 61};
 const ControlPicture kOutputKnob{"Output knob", {26, 335, 130, 439}, "BKNOB@2X.PNG", 61};
 const ControlPicture kEngageLamp{"engage lamp", {138, 462, 168, 492}, "BUTTON@2X.PNG", 2};
-const ControlPicture kOversamplingLettering{"oversampling lettering", {5, 13, 79, 38},
-                                            "OVER@2X.PNG", 2};
+const ControlPicture kOversamplingLettering{
+    "oversampling lettering", {5, 13, 79, 38}, "OVER@2X.PNG", 2};
 
 // White pixels (the bubble's fill) in a rectangle of logical pixels at scale 1.
 int WhitePixels(const Screenshot& shot, const IRECT& area)
@@ -211,24 +212,26 @@ protected:
   void ExpectFrames(std::initializer_list<ShownFrame> expected)
   {
     Screenshot shot;
-    PumpUntil([&] {
-      shot = Shoot();
-      for (const ShownFrame& e : expected)
-        if (!Shows(shot, e.mControl, e.mFrame)) return false;
-      return true;
-    });
+    PumpUntil(
+        [&]
+        {
+          shot = Shoot();
+          for (const ShownFrame& e : expected)
+            if (!Shows(shot, e.mControl, e.mFrame)) return false;
+          return true;
+        });
     for (const ShownFrame& e : expected)
     {
       int compared = 0;
       const int mismatched = Mismatched(shot, e.mControl, e.mFrame, compared);
       EXPECT_TRUE(Shows(shot, e.mControl, e.mFrame))
-        << e.mControl.mWhat << ": " << mismatched << " of " << compared << " pixels differ";
+          << e.mControl.mWhat << ": " << mismatched << " of " << compared << " pixels differ";
       for (int other = 1; other <= e.mControl.mFrames; ++other)
       {
         if (other == e.mFrame) continue;
         int unused = 0;
         EXPECT_GT(Mismatched(shot, e.mControl, other, unused), mismatched)
-          << e.mControl.mWhat << ": frame " << other << " fits as well as " << e.mFrame;
+            << e.mControl.mWhat << ": frame " << other << " fits as well as " << e.mFrame;
       }
     }
   }
@@ -238,19 +241,23 @@ protected:
   Screenshot ShootWithWhite(const IRECT& area, int atLeast)
   {
     Screenshot shot;
-    PumpUntil([&] {
-      shot = Shoot();
-      return WhitePixels(shot, area) >= atLeast;
-    });
+    PumpUntil(
+        [&]
+        {
+          shot = Shoot();
+          return WhitePixels(shot, area) >= atLeast;
+        });
     return shot;
   }
   Screenshot ShootWithoutWhite(const IRECT& area)
   {
     Screenshot shot;
-    PumpUntil([&] {
-      shot = Shoot();
-      return WhitePixels(shot, area) < 5;
-    });
+    PumpUntil(
+        [&]
+        {
+          shot = Shoot();
+          return WhitePixels(shot, area) < 5;
+        });
     return shot;
   }
 
@@ -286,7 +293,8 @@ protected:
   void Restore(const double (&values)[kParamCount])
   {
     VUNO source(iplug::HostInstanceInfo{});
-    for (int i = 0; i < kParamCount; ++i) source.GetParam(i)->Set(values[i]);
+    for (int i = 0; i < kParamCount; ++i)
+      source.GetParam(i)->Set(values[i]);
     const AAX_CTypeID id = source.GetUniqueID();
     uint32_t size = 0;
     ASSERT_EQ(source.GetChunkSize(id, &size), AAX_SUCCESS);
@@ -315,8 +323,8 @@ TEST_F(ControlsInAWindow, ScreenshotShowsTheFramesOfTheRestoredValues)
   };
   // Engaged: the lamp lit (frame 2); oversampling on: the lettering red (frame 2).
   const State states[] = {
-    {{-15.0, 7.5, -3.5, 1.0, 1.0}, 1, 46, 24, 2, 2},
-    {{15.0, -14.7, 0.0, 0.0, 0.0}, 61, 2, 31, 1, 1},
+      {{-15.0, 7.5, -3.5, 1.0, 1.0}, 1, 46, 24, 2, 2},
+      {{15.0, -14.7, 0.0, 0.0, 0.0}, 61, 2, 31, 1, 1},
   };
   for (const State& state : states)
   {
@@ -407,14 +415,14 @@ TEST_F(ControlsInAWindow, CornerDragScalesTheWindow)
   DragFrom(277, 777, 400, 1090);
   Button(false);
   ASSERT_TRUE(PumpUntil([this] { return ChildSize() == std::make_pair(388, 1054); }))
-    << ChildSize().first << " x " << ChildSize().second;
+      << ChildSize().first << " x " << ChildSize().second;
   EXPECT_EQ(Graphics()->GetDrawScale(), 2.0f);
 
   // And back below half size: limited to 0.5.
   DragFrom(380, 1045, 20, 20);
   Button(false);
   ASSERT_TRUE(PumpUntil([this] { return ChildSize() == std::make_pair(97, 263); }))
-    << ChildSize().first << " x " << ChildSize().second;
+      << ChildSize().first << " x " << ChildSize().second;
   EXPECT_EQ(Graphics()->GetDrawScale(), 0.5f);
 }
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,8 +78,8 @@ public:
                     float y3) override
   {
     mShapes.push_back({"triangle", color,
-                       IRECT(std::min({x1, x2, x3}), std::min({y1, y2, y3}),
-                             std::max({x1, x2, x3}), std::max({y1, y2, y3})),
+                       IRECT(std::min({x1, x2, x3}), std::min({y1, y2, y3}), std::max({x1, x2, x3}),
+                             std::max({y1, y2, y3})),
                        0.0f});
     mTriangle = {x1, y1, x2, y2, x3, y3};
   }
@@ -127,11 +127,13 @@ protected:
     mHost.Attach(mPlugin.get());
     ASSERT_EQ(mPlugin->Initialize(&mHost), AAX_SUCCESS);
     // The plug-in's own graphics object opens a platform window; this one records instead.
-    mPlugin->mGraphicsFactory = [this] {
-      return new RecordingGraphics(*mPlugin, mPlugin->GetEditorWidth(),
-                                   mPlugin->GetEditorHeight(), 60, 1.0f);
+    mPlugin->mGraphicsFactory = [this]
+    {
+      return new RecordingGraphics(*mPlugin, mPlugin->GetEditorWidth(), mPlugin->GetEditorHeight(),
+                                   60, 1.0f);
     };
-    mPlugin->mLayoutHandler = [this](iplug::igraphics::IGraphics* g) {
+    mPlugin->mLayoutHandler = [this](iplug::igraphics::IGraphics* g)
+    {
       ++mLayoutRuns;
       LayoutEditor(g);
     };

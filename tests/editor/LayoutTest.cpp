@@ -35,12 +35,20 @@ struct ExpectedControl
 };
 
 const ExpectedControl kExpectedControls[] = {
-  {"background", Kind::Picture, {0, 0, 194, 527}, "BG.png", 1, kNoParameter, false, 388, 1055},
-  {"Attack knob", Kind::Knob, {35, 75, 121, 161}, "SKNOB.png", 61, kAttack, true, 172, 10492},
-  {"Sustain knob", Kind::Knob, {35, 204, 121, 290}, "SKNOB.png", 61, kSustain, true, 172, 10492},
-  {"Output knob", Kind::Knob, {26, 335, 130, 439}, "BKNOB.png", 61, kOutput, true, 208, 12688},
-  {"engage button", Kind::Switch, {138, 462, 168, 492}, "BUTTON.png", 2, kBypass, false, 60, 120},
-  {"oversampling switch", Kind::Switch, {5, 13, 79, 38}, "OVER.png", 2, kOversampling, true, 148, 100},
+    {"background", Kind::Picture, {0, 0, 194, 527}, "BG.png", 1, kNoParameter, false, 388, 1055},
+    {"Attack knob", Kind::Knob, {35, 75, 121, 161}, "SKNOB.png", 61, kAttack, true, 172, 10492},
+    {"Sustain knob", Kind::Knob, {35, 204, 121, 290}, "SKNOB.png", 61, kSustain, true, 172, 10492},
+    {"Output knob", Kind::Knob, {26, 335, 130, 439}, "BKNOB.png", 61, kOutput, true, 208, 12688},
+    {"engage button", Kind::Switch, {138, 462, 168, 492}, "BUTTON.png", 2, kBypass, false, 60, 120},
+    {"oversampling switch",
+     Kind::Switch,
+     {5, 13, 79, 38},
+     "OVER.png",
+     2,
+     kOversampling,
+     true,
+     148,
+     100},
 };
 
 std::string ToString(const IRECT& r)
@@ -59,7 +67,9 @@ TEST_F(LaidOutEditor, ControlListHoldsTheSixControlsInOrderWithTheirPicturesAndP
     IControl& control = Control(i);
     switch (expected.mKind)
     {
-    case Kind::Picture: EXPECT_EQ(typeid(control), typeid(IBitmapControl)); break;
+    case Kind::Picture:
+      EXPECT_EQ(typeid(control), typeid(IBitmapControl));
+      break;
     case Kind::Knob:
     {
       auto* knob = dynamic_cast<IBKnobControl*>(&control);
@@ -68,7 +78,9 @@ TEST_F(LaidOutEditor, ControlListHoldsTheSixControlsInOrderWithTheirPicturesAndP
       EXPECT_EQ(knob->GetGearing(), 4.0);
       break;
     }
-    case Kind::Switch: EXPECT_NE(dynamic_cast<IBSwitchControl*>(&control), nullptr); break;
+    case Kind::Switch:
+      EXPECT_NE(dynamic_cast<IBSwitchControl*>(&control), nullptr);
+      break;
     }
     EXPECT_EQ(control.GetRECT(), expected.mRect) << ToString(control.GetRECT());
     EXPECT_EQ(control.GetParamIdx(), expected.mParamIdx);
