@@ -16,6 +16,19 @@ AAX_Result CopyText(const char* text, char* outText, int32_t capacity)
   return AAX_SUCCESS;
 }
 
+// One property of the parameter named id into *out: AAX_ERROR_INVALID_PARAMETER_ID when no
+// parameter has the id, AAX_ERROR_NULL_OBJECT without out.
+template <typename Value, typename Read>
+AAX_Result ReadParameter(const AAX_CParameterManager& manager, AAX_CParamID id, Value* out,
+                         Read read)
+{
+  const AAX_IParameter* parameter = manager.GetParameterByID(id);
+  if (!parameter) return AAX_ERROR_INVALID_PARAMETER_ID;
+  if (!out) return AAX_ERROR_NULL_OBJECT;
+  *out = read(*parameter);
+  return AAX_SUCCESS;
+}
+
 // QueryInterface for one host interface; null when the context does not offer it.
 template <typename Interface> Interface* QueryHost(IACFUnknown* context, const acfIID& iid)
 {
@@ -104,53 +117,34 @@ AAX_Result AAX_CEffectParameters::GetParameterName(AAX_CParamID id, char* outNam
   return CopyText(parameter->Name(), outName, capacity);
 }
 
-AAX_Result AAX_CEffectParameters::GetParameterIsAutomatable(AAX_CParamID id,
-                                                            AAX_CBoolean* outAutomatable) const
+AAX_Result AAX_CEffectParameters::GetParameterIsAutomatable(AAX_CParamID id, AAX_CBoolean* outAutomatable) const
 {
-  const AAX_IParameter* parameter = mParameterManager.GetParameterByID(id);
-  if (!parameter) return AAX_ERROR_INVALID_PARAMETER_ID;
-  if (!outAutomatable) return AAX_ERROR_NULL_OBJECT;
-  *outAutomatable = parameter->Automatable() ? 1 : 0;
-  return AAX_SUCCESS;
+  return ReadParameter(mParameterManager, id, outAutomatable,
+                       [](const AAX_IParameter& parameter) { return AAX_CBoolean(parameter.Automatable() ? 1 : 0); });
 }
 
-AAX_Result AAX_CEffectParameters::GetParameterNumberOfSteps(AAX_CParamID id,
-                                                            int32_t* outSteps) const
+AAX_Result AAX_CEffectParameters::GetParameterNumberOfSteps(AAX_CParamID id, int32_t* outSteps) const
 {
-  const AAX_IParameter* parameter = mParameterManager.GetParameterByID(id);
-  if (!parameter) return AAX_ERROR_INVALID_PARAMETER_ID;
-  if (!outSteps) return AAX_ERROR_NULL_OBJECT;
-  *outSteps = parameter->GetNumberOfSteps();
-  return AAX_SUCCESS;
+  return ReadParameter(mParameterManager, id, outSteps,
+                       [](const AAX_IParameter& parameter) { return parameter.GetNumberOfSteps(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterType(AAX_CParamID id, int32_t* outType) const
 {
-  const AAX_IParameter* parameter = mParameterManager.GetParameterByID(id);
-  if (!parameter) return AAX_ERROR_INVALID_PARAMETER_ID;
-  if (!outType) return AAX_ERROR_NULL_OBJECT;
-  *outType = parameter->GetType();
-  return AAX_SUCCESS;
+  return ReadParameter(mParameterManager, id, outType,
+                       [](const AAX_IParameter& parameter) { return int32_t(parameter.GetType()); });
 }
 
-AAX_Result AAX_CEffectParameters::GetParameterNormalizedValue(AAX_CParamID id,
-                                                              double* outValue) const
+AAX_Result AAX_CEffectParameters::GetParameterNormalizedValue(AAX_CParamID id, double* outValue) const
 {
-  const AAX_IParameter* parameter = mParameterManager.GetParameterByID(id);
-  if (!parameter) return AAX_ERROR_INVALID_PARAMETER_ID;
-  if (!outValue) return AAX_ERROR_NULL_OBJECT;
-  *outValue = parameter->GetNormalizedValue();
-  return AAX_SUCCESS;
+  return ReadParameter(mParameterManager, id, outValue,
+                       [](const AAX_IParameter& parameter) { return parameter.GetNormalizedValue(); });
 }
 
-AAX_Result AAX_CEffectParameters::GetParameterDefaultNormalizedValue(AAX_CParamID id,
-                                                                     double* outValue) const
+AAX_Result AAX_CEffectParameters::GetParameterDefaultNormalizedValue(AAX_CParamID id, double* outValue) const
 {
-  const AAX_IParameter* parameter = mParameterManager.GetParameterByID(id);
-  if (!parameter) return AAX_ERROR_INVALID_PARAMETER_ID;
-  if (!outValue) return AAX_ERROR_NULL_OBJECT;
-  *outValue = parameter->GetNormalizedDefaultValue();
-  return AAX_SUCCESS;
+  return ReadParameter(mParameterManager, id, outValue,
+                       [](const AAX_IParameter& parameter) { return parameter.GetNormalizedDefaultValue(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterStringFromValue(AAX_CParamID id,

@@ -20,6 +20,20 @@ namespace
 {
 constexpr int32_t kHostParameterSteps = 128;
 
+// Publishes one framework parameter as a continuous host parameter of 128 steps, shown as
+// the number followed by the parameter's unit label. Host thread; allocates.
+template <typename T>
+void AddHostParameter(AAX_CParameterManager& manager, const char* id, const IParam& param,
+                      const AAX_ITaperDelegate<T>& taper, const AAX_IDisplayDelegate<T>& number)
+{
+  auto host = std::make_unique<AAX_CParameter<T>>(
+    id, param.GetName(), T(param.GetDefault()), taper,
+    AAX_CUnitDisplayDelegateDecorator<T>(number, param.GetLabel()), param.GetCanAutomate());
+  host->SetNumberOfSteps(kHostParameterSteps);
+  host->SetType(AAX_eParameterType_Continuous);
+  manager.AddParameter(std::move(host));
+}
+
 // Channels of a stem format as this layer renders them: 1 or 2.
 int ChannelsOf(AAX_EStemFormat format)
 {
@@ -73,28 +87,13 @@ AAX_Result IPlugAAX::EffectInit()
     const IParam& param = *GetParam(i);
     const char* id = GetAAXParamID(i);
     if (param.Type() == IParam::kTypeDouble)
-    {
-      auto host = std::make_unique<AAX_CParameter<double>>(
-        id, param.GetName(), param.GetDefault(), AAX_CIPlugTaperDelegate<double>(param),
-        AAX_CUnitDisplayDelegateDecorator<double>(AAX_CNumberDisplayDelegate<double, 2, 0>(),
-                                                  param.GetLabel()),
-        param.GetCanAutomate());
-      host->SetNumberOfSteps(kHostParameterSteps);
-      host->SetType(AAX_eParameterType_Continuous);
-      mParameterManager.AddParameter(std::move(host));
-    }
+      AddHostParameter<double>(mParameterManager, id, param, AAX_CIPlugTaperDelegate<double>(param),
+                               AAX_CNumberDisplayDelegate<double, 2, 0>());
     else
-    {
-      auto host = std::make_unique<AAX_CParameter<int>>(
-        id, param.GetName(), int(param.GetDefault()),
-        AAX_CLinearTaperDelegate<int, 1>(int(param.GetMin()), int(param.GetMax())),
-        AAX_CUnitDisplayDelegateDecorator<int>(AAX_CNumberDisplayDelegate<int, 0, 0>(),
-                                               param.GetLabel()),
-        param.GetCanAutomate());
-      host->SetNumberOfSteps(kHostParameterSteps);
-      host->SetType(AAX_eParameterType_Continuous);
-      mParameterManager.AddParameter(std::move(host));
-    }
+      AddHostParameter<int>(mParameterManager, id, param,
+                            AAX_CLinearTaperDelegate<int, 1>(int(param.GetMin()),
+                                                             int(param.GetMax())),
+                            AAX_CNumberDisplayDelegate<int, 0, 0>());
   }
 
   ResetProcessing();
