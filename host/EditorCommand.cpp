@@ -73,7 +73,8 @@ struct EditorOptions
 class HostViewContainer final : public AAX_IViewContainer
 {
 public:
-  HostViewContainer(Display* display, Window window) : mDisplay(display), mWindow(window) {}
+  explicit HostViewContainer(Display* display) : mDisplay(display) {}
+  void SetWindow(Window window) { mWindow = window; }
 
   ACFRESULT QueryInterface(const acfIID& iid, void** out) override
   {
@@ -109,7 +110,7 @@ public:
 
 private:
   Display* mDisplay;
-  Window mWindow;
+  Window mWindow = 0;
 };
 
 // "NAME=VALUE" as host automation: the value in the parameter's own unit.
@@ -202,6 +203,8 @@ int RunEditor(const EditorOptions& options)
   {
     Instance instance(module, ComponentForChannels(*module, 2), 48000.0f);
     if (!options.mLoadState.empty()) instance.LoadState(state);
+    // Before the editor: the container outlives the view it holds, on every way out.
+    HostViewContainer container(display);
 
     const auto createGUI = reinterpret_cast<AAX_CCreateEffectGUIProc>(
       module->Package().mEffects.front().ProcPtr(AAX_eProcPtrID_Create_EffectGUI));
@@ -237,7 +240,7 @@ int RunEditor(const EditorOptions& options)
     XMapWindow(display, window);
     XSync(display, False);
 
-    HostViewContainer container(display, window);
+    container.SetWindow(window);
     if (gui->SetViewContainer(&container) != AAX_SUCCESS) throw HostError("the editor refused the view");
     gui->GetViewSize(&size);
     container.Fit(size);

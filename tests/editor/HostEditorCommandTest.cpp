@@ -52,8 +52,12 @@ protected:
   HostRun Host(const std::string& arguments, const std::string& environment = "") const
   {
     const std::string errors = PathOf("stderr.txt");
-    const std::string command = environment + " '" VUNO_HOST_PATH "' editor " + arguments +
-                                " >/dev/null 2>'" + errors + "'";
+    // In a sanitizer build the child's leak check is off: the OpenGL driver keeps memory for
+    // the process that cannot be told apart once it is unloaded (the host's own leaks are
+    // the host tests' to find).
+    const std::string command = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " + environment +
+                                " '" VUNO_HOST_PATH "' editor " + arguments + " >/dev/null 2>'" +
+                                errors + "'";
     HostRun run;
     const int status = std::system(command.c_str());
     run.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

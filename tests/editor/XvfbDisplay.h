@@ -4,6 +4,7 @@
 // installed or does not start; tests then skip with Reason().
 #pragma once
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -75,6 +76,16 @@ public:
     mDisplayName = ":" + number;
     setenv("DISPLAY", mDisplayName.c_str(), 1);
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1); // repeatable timings
+    KeepGLDriverLoaded();
+  }
+
+  // The OpenGL driver's own allocations that live until the process ends are left to it
+  // (LeakSanitizer is told so by GLDriverLeakSuppressions); kept loaded, they stay
+  // attributed to the driver's files instead of an unloaded, unknown module.
+  static void KeepGLDriverLoaded()
+  {
+    for (const char* library : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+      dlopen(library, RTLD_NOW | RTLD_NODELETE);
   }
 
   ~XvfbDisplay() { Stop(); }
