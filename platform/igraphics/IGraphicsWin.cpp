@@ -52,6 +52,8 @@ void* IGraphicsWin::OpenPlatformWindow(void* parent)
   // the first tick applies the exact value.
   mScreenScale = static_cast<float>(std::max(1, static_cast<int>(queried)));
 
+  // The host's window is on the display the process was started on (DISPLAY): a window id
+  // carries no display of its own.
   Display* display = parent ? XOpenDisplay(nullptr) : nullptr;
   if (!display) return IGraphics::OpenPlatformWindow(parent); // no platform window: layout only
 
