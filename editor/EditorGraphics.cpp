@@ -4,11 +4,10 @@
 
 #include "User32.h"
 #include "VUNO.h"
+#include "VUNOConfig.h"
 
 namespace
 {
-constexpr int kEditorWidth = 194;  // logical pixels, as in the configuration record
-constexpr int kEditorHeight = 527;
 constexpr int kEditorFPS = 60;
 constexpr float kEditorScale = 1.0f;
 constexpr UINT kBaseDpi = 96; // the DPI of scale 1.0

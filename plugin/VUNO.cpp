@@ -1,14 +1,11 @@
 #include "VUNO.h"
 
-#include "VUNOConfig.h"
-
 #include "EditorGraphics.h"
 #include "EditorLayout.h"
+#include "VUNOConfig.h"
 
 namespace
 {
-constexpr int kEditorWidth = 194;
-constexpr int kEditorHeight = 527;
 
 iplug::PluginConfig MakeConfig()
 {
