@@ -1,96 +1,16 @@
 // The audio thread allocates nothing: this program replaces the global allocation functions
 // with counting ones and runs blocks across parameter changes and latency reports.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include <gtest/gtest.h>
 
 #include "../EngineHarness.h"
+#include "ReplacedAllocation.h"
 #include "TestHostContext.h"
 #include "VUNO.h"
 
 namespace
 {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-void* CountedAllocate(std::size_t size)
-{
-  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
-  if (void* block = std::malloc(size ? size : 1)) return block;
-  throw std::bad_alloc();
-}
-
-// Counts the allocations made between its construction and Stop().
-class AllocationCounter
-{
-public:
-  AllocationCounter()
-  {
-    gAllocations.store(0);
-    gCounting.store(true);
-  }
-  ~AllocationCounter() { gCounting.store(false); }
-  long Stop()
-  {
-    gCounting.store(false);
-    return gAllocations.load();
-  }
-};
-} // namespace
-
-void* operator new(std::size_t size)
-{
-  return CountedAllocate(size);
-}
-void* operator new[](std::size_t size)
-{
-  return CountedAllocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-  try
-  {
-    return CountedAllocate(size);
-  }
-  catch (...)
-  {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
-{
-  return operator new(size, tag);
-}
-void operator delete(void* block) noexcept
-{
-  std::free(block);
-}
-void operator delete[](void* block) noexcept
-{
-  std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept
-{
-  std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept
-{
-  std::free(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept
-{
-  std::free(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept
-{
-  std::free(block);
-}
-
-namespace
-{
 using vuno_test::SetParameter;
+using AllocationCounter = vunotest::allocation::Counter;
 
 TEST(AllocationTest, CounterSeesAnAllocation)
 {
