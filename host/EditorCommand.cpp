@@ -53,9 +53,11 @@ constexpr size_t kMaxStateFileBytes = 1u << 20;
 constexpr auto kPumpInterval = std::chrono::milliseconds(4); // the GUI loop's turn, > 60 Hz
 constexpr auto kIdleInterval = std::chrono::milliseconds(20);
 // A screenshot is taken this long after opening, and this long after the view last changed
-// its size: a few ticks at 60 Hz, so the window scale is settled and the frame drawn.
-constexpr auto kSettleAfterOpen = std::chrono::milliseconds(300);
-constexpr auto kSettleAfterResize = std::chrono::milliseconds(150);
+// its size, and only after the loop has turned this often: many ticks at 60 Hz even on a
+// loaded machine, so the window scale is settled and the frame drawn.
+constexpr auto kSettleAfterOpen = std::chrono::milliseconds(1000);
+constexpr auto kSettleAfterResize = std::chrono::milliseconds(300);
+constexpr int kSettleTurns = 60;
 
 struct EditorOptions
 {
@@ -248,8 +250,10 @@ int RunEditor(const EditorOptions& options)
     const auto opened = std::chrono::steady_clock::now();
     auto nextIdle = opened;
     bool closed = false;
+    int turns = 0;
     while (!closed && !InterruptRequested())
     {
+      ++turns;
       while (XPending(display))
       {
         XEvent event;
@@ -263,7 +267,7 @@ int RunEditor(const EditorOptions& options)
         instance.Idle();
         nextIdle = now + kIdleInterval;
       }
-      if (!options.mScreenshot.empty() && now - opened >= kSettleAfterOpen &&
+      if (!options.mScreenshot.empty() && turns >= kSettleTurns && now - opened >= kSettleAfterOpen &&
           now - container.mLastResize >= kSettleAfterResize)
       {
         XSync(display, False);
