@@ -92,22 +92,28 @@ void* IGraphics::OpenPlatformWindow(void* parent)
 
 // ---- Controls ---------------------------------------------------------------------------
 
-IControl* IGraphics::AddControl(IControl* control, int tag, const char* group)
+// Binds a control that this object now owns and runs its attach hooks.
+IControl* IGraphics::BindControl(IControl* control, int tag, const char* group)
 {
-  mControls.emplace_back(control);
   control->SetGraphics(this, tag, group);
   control->OnInit();
   control->OnAttached();
   return control;
 }
 
+// Ownership is taken before the list grows, so a failed growth frees the control.
+IControl* IGraphics::AddControl(IControl* control, int tag, const char* group)
+{
+  std::unique_ptr<IControl> owned(control);
+  mControls.push_back(std::move(owned));
+  return BindControl(control, tag, group);
+}
+
 IControl* IGraphics::AttachBackground(IControl* control)
 {
-  mControls.emplace(mControls.begin(), control);
-  control->SetGraphics(this, kNoTag, "");
-  control->OnInit();
-  control->OnAttached();
-  return control;
+  std::unique_ptr<IControl> owned(control);
+  mControls.insert(mControls.begin(), std::move(owned));
+  return BindControl(control, kNoTag, "");
 }
 
 IControl* IGraphics::AttachCornerResizer(IControl* control, EUIResizerMode sizeMode,
@@ -121,19 +127,14 @@ IControl* IGraphics::AttachCornerResizer(IControl* control, EUIResizerMode sizeM
   mCornerResizer.reset(control);
   mGUISizeMode = sizeMode;
   mRelayoutOnResize = layoutOnResize;
-  control->SetGraphics(this, kNoTag, "");
-  control->OnInit();
-  control->OnAttached();
-  return control;
+  return BindControl(control, kNoTag, "");
 }
 
 IControl* IGraphics::AttachBubbleControl(IControl* control)
 {
-  mBubbleControls.emplace_back(control);
-  control->SetGraphics(this, kNoTag, "");
-  control->OnInit();
-  control->OnAttached();
-  return control;
+  std::unique_ptr<IControl> owned(control);
+  mBubbleControls.push_back(std::move(owned));
+  return BindControl(control, kNoTag, "");
 }
 
 IControl* IGraphics::GetControl(int index) const

@@ -240,6 +240,8 @@ protected:
   NVGcontext* mVG = nullptr;
 
 private:
+  IControl* BindControl(IControl* control, int tag, const char* group);
+
   struct FontResource
   {
     const void* mData;
