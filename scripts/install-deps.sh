@@ -3,12 +3,14 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev libsndfile1-dev zlib1g-dev
-  dpf-source libstb-dev fonts-roboto-unhinted
-  libgl-dev libx11-dev libxext-dev libxtst-dev libegl-dev libgl1-mesa-dri libglx-mesa0
-  xvfb xauth xdotool
+  # the module and vuno-host
+  build-essential cmake ninja-build pkg-config
+  libcli11-dev libsndfile1-dev dpf-source libstb-dev
+  libgl-dev libopengl-dev libx11-dev libgl1-mesa-dri libglx-mesa0
+  # the tests and the benchmark (BUILD_TESTING), the chunk fuzzer, the editor tests' display
+  libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libxtst-dev xvfb
+  # the artwork tool (tools/artwork/)
+  zlib1g-dev
 )
 
 missing=()
