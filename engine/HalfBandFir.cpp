@@ -1,47 +1,159 @@
 #include "HalfBandFir.h"
 
+#include <algorithm>
+#include <limits>
+
+#include "StereoLanes.h"
+
 namespace
 {
-// Taps 0..64 of the symmetric impulse response (tap 64 is the centre). The even taps are
-// zero with the signs they were designed with; the odd taps alternate, positive next to the
-// centre (a Kaiser-windowed sinc, beta 9.62046, rounded to six decimals).
-constexpr double kCoefficients[HalfBandFir::kCentreTap + 1] = {
-  -0.0,      -0.000005, 0.0,       0.000012,  -0.0,      -0.000025, -0.0,      0.000045,
-  -0.0,      -0.000075, 0.0,       0.000118,  0.0,       -0.00018,  -0.0,      0.000264,
-  -0.0,      -0.000377, 0.0,       0.000524,  -0.0,      -0.000713, -0.0,      0.000954,
-  -0.0,      -0.001255, 0.0,       0.001627,  -0.0,      -0.002082, -0.0,      0.002635,
-  -0.0,      -0.003301, 0.0,       0.004099,  -0.0,      -0.005051, -0.0,      0.006187,
-  -0.0,      -0.007542, 0.0,       0.009163,  -0.0,      -0.011119, 0.0,       0.013505,
-  -0.0,      -0.01647,  0.0,       0.020254,  -0.0,      -0.025272, 0.0,       0.032309,
-  -0.0,      -0.043056, 0.0,       0.061915,  -0.0,      -0.105047, 0.0,       0.317956,
-  0.5};
+
+// The same table with each tap twice, once for each lane.
+struct LaneTaps
+{
+  alignas(16) double mTap[HalfBandFir::kCentreTap + 1][2];
+};
+
+constexpr LaneTaps MakeLaneTaps()
+{
+  LaneTaps taps{};
+  for (int k = 0; k <= HalfBandFir::kCentreTap; ++k)
+  {
+    taps.mTap[k][0] = HalfBandFir::kCoefficients[k];
+    taps.mTap[k][1] = HalfBandFir::kCoefficients[k];
+  }
+  return taps;
+}
+
+constexpr LaneTaps kLaneTaps = MakeLaneTaps();
+
+inline StereoLanes Tap(int k) { return LoadLanes(kLaneTaps.mTap[k]); }
+
+// A call needs the 128 inputs before its own.
+constexpr int kPast = HalfBandFir::kNumTaps - 1;
+constexpr int kChunkCalls = 256;
+constexpr int kGroupCalls = 4;
+
+// Two samples no larger than this in magnitude always have a finite sum, so a zero tap times
+// their pair is an exact zero. Anything larger, an infinity or a NaN makes that product NaN.
+constexpr double kSafePairHalf = std::numeric_limits<double>::max() / 2;
+
+// The window of a call, oldest first: Sample(w, j) is the input of 128 - j calls earlier
+// (j = 128 is the call's own input), so the newest-first history element k is Sample(w, 128 - k).
+inline StereoLanes Sample(const double* window, int j) { return LoadLanes(window + 2 * j); }
+
+// The sum of one call exactly as the filter is defined: the symmetric pairs in tap order,
+// each pair added before its multiplication, the zero taps included.
+StereoLanes ExactSum(const double* window)
+{
+  StereoLanes sum = Tap(0) * (Sample(window, kPast) + Sample(window, 0));
+  for (int k = 1; k < HalfBandFir::kCentreTap; ++k)
+    sum = sum + Tap(k) * (Sample(window, kPast - k) + Sample(window, k));
+  return sum + Tap(HalfBandFir::kCentreTap) * Sample(window, HalfBandFir::kCentreTap);
+}
+
+// The same sum with the zero taps left out, for a window whose pairs all have finite sums:
+// each zero tap then adds a signed zero, which can change only the sign of a sum that is
+// exactly zero, and that sign is lost when the offset is taken off. Four calls at a time, so
+// that their four chains of additions overlap.
+void FastSums(const double* window, StereoLanes (&sums)[kGroupCalls])
+{
+  for (int c = 0; c < kGroupCalls; ++c)
+    sums[c] = Tap(1) * (Sample(window, c + kPast - 1) + Sample(window, c + 1));
+  for (int k = 3; k < HalfBandFir::kCentreTap; k += 2)
+  {
+    const StereoLanes tap = Tap(k);
+    for (int c = 0; c < kGroupCalls; ++c)
+      sums[c] = sums[c] + tap * (Sample(window, c + kPast - k) + Sample(window, c + k));
+  }
+  const StereoLanes centre = Tap(HalfBandFir::kCentreTap);
+  for (int c = 0; c < kGroupCalls; ++c)
+    sums[c] = sums[c] + centre * Sample(window, c + HalfBandFir::kCentreTap);
+}
+
+StereoLanes FastSum(const double* window)
+{
+  StereoLanes sum = Tap(1) * (Sample(window, kPast - 1) + Sample(window, 1));
+  for (int k = 3; k < HalfBandFir::kCentreTap; k += 2)
+    sum = sum + Tap(k) * (Sample(window, kPast - k) + Sample(window, k));
+  return sum + Tap(HalfBandFir::kCentreTap) * Sample(window, HalfBandFir::kCentreTap);
+}
 } // namespace
 
 double HalfBandFir::Process(double input)
 {
-  // Steps: flip the offset, rewrite the table, shift the delay line, store the new input with
-  // the offset, sum symmetric pairs in tap order (each pair added before it is multiplied,
-  // zero taps included), take the offset off again.
-  const double offset = -mOffset;
-  mOffset = offset;
+  // Both lanes run this filter; they compute the same values and store the same state.
+  double frame[2] = {input, input};
+  ProcessPair(*this, *this, frame, 1);
+  return frame[0];
+}
 
-  for (int k = 0; k <= kCentreTap; ++k) mCoeffs[k] = kCoefficients[k];
+void HalfBandFir::ProcessPair(HalfBandFir& left, HalfBandFir& right, double* frames, int count)
+{
+  // Per chunk of calls: the 128 earlier inputs and the chunk's inputs (each plus its call's
+  // flipped offset) in one line, oldest first, left and right side by side; then each call's
+  // sum over its window of 129, minus its offset. A call whose window holds a sample that could
+  // make a zero tap's product NaN takes the exact sum with every tap.
+  alignas(16) double line[2 * (kPast + kChunkCalls)];
+  bool exact[kChunkCalls];
 
-  for (int i = kNumTaps - 1; i >= 1; --i) mHistory[i] = mHistory[i - 1];
-  mHistory[0] = input + offset;
+  for (int done = 0; done < count;)
+  {
+    const int calls = std::min(count - done, kChunkCalls);
+    double* io = frames + 2 * done;
 
-  double sum = mCoeffs[0] * (mHistory[0] + mHistory[kNumTaps - 1]);
-  for (int k = 1; k < kCentreTap; ++k) sum += mCoeffs[k] * (mHistory[k] + mHistory[kNumTaps - 1 - k]);
-  sum += mCoeffs[kCentreTap] * mHistory[kCentreTap];
+    int newestUnsafe = -1; // line position of the newest sample beyond kSafePairHalf
+    for (int j = 0; j < kPast; ++j)
+    {
+      const StereoLanes past = MakeLanes(left.mHistory[kPast - 1 - j], right.mHistory[kPast - 1 - j]);
+      StoreLanes(line + 2 * j, past);
+      if (!BothWithin(past, kSafePairHalf)) newestUnsafe = j;
+    }
 
-  return sum - offset;
+    const StereoLanes firstOffset = -MakeLanes(left.mOffset, right.mOffset);
+    StereoLanes offset = firstOffset;
+    for (int i = 0; i < calls; ++i)
+    {
+      const StereoLanes stored = LoadLanes(io + 2 * i) + offset;
+      StoreLanes(line + 2 * (kPast + i), stored);
+      if (!BothWithin(stored, kSafePairHalf)) newestUnsafe = kPast + i;
+      exact[i] = newestUnsafe >= i;
+      offset = -offset;
+    }
+    const StereoLanes lastOffset = -offset;
+
+    // Calls alternate between the first offset and its negation.
+    const StereoLanes offsets[2] = {firstOffset, -firstOffset};
+    for (int i = 0; i < calls;)
+    {
+      if (i + kGroupCalls <= calls && !(exact[i] || exact[i + 1] || exact[i + 2] || exact[i + 3]))
+      {
+        StereoLanes sums[kGroupCalls];
+        FastSums(line + 2 * i, sums);
+        for (int c = 0; c < kGroupCalls; ++c)
+          StoreLanes(io + 2 * (i + c), sums[c] - offsets[(i + c) % 2]);
+        i += kGroupCalls;
+        continue;
+      }
+      const StereoLanes sum = exact[i] ? ExactSum(line + 2 * i) : FastSum(line + 2 * i);
+      StoreLanes(io + 2 * i, sum - offsets[i % 2]);
+      ++i;
+    }
+
+    // The newest 129 back into the histories, newest first.
+    for (int k = 0; k < kNumTaps; ++k)
+    {
+      const double* sample = line + 2 * (kPast + calls - 1 - k);
+      left.mHistory[k] = sample[0];
+      right.mHistory[k] = sample[1];
+    }
+    left.mOffset = LeftLane(lastOffset);
+    right.mOffset = RightLane(lastOffset);
+    done += calls;
+  }
 }
 
 void HalfBandFir::Clear()
 {
-  for (int i = 0; i < kNumTaps; ++i)
-  {
-    mHistory[i] = 0.0;
-    mCoeffs[i] = 0.0;
-  }
+  for (double& sample : mHistory) sample = 0.0;
 }

@@ -1,8 +1,10 @@
-// The transient-shaping engine: the parameter hook, the block processing and the reset.
-#include <cmath>
-#include <cstdint>
+#include "VUNOEngine.h"
 
-#include "VUNO.h"
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "StereoLanes.h"
 
 // The audio thread reads the settings without ever waiting on a lock.
 static_assert(std::atomic<double>::is_always_lock_free, "settings must be lock-free atomics");
@@ -17,22 +19,27 @@ constexpr double kMediumRate = 30.0;
 constexpr double kFastRate = 1250.0;
 constexpr double kSlowRate = 3.0;
 
-constexpr double kMapInMin = -15.0, kMapInMax = 15.0;   // dB
+constexpr double kMapInMin = -15.0, kMapInMax = 15.0; // dB
 constexpr double kMapOutMin = -100.0, kMapOutMax = 100.0;
 
 constexpr double kAttackDivisor = 100.0;
 constexpr double kSustainDivisor = 50.0;
 
+constexpr double kFirstOffset = 1e-15;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+constexpr auto kRelaxed = std::memory_order_relaxed;
+
 void SetRangeMap(RangeMap& map, double value)
 {
-  map.mInput.store(value, std::memory_order_relaxed);
-  map.mInMin.store(kMapInMin, std::memory_order_relaxed);
-  map.mInMax.store(kMapInMax, std::memory_order_relaxed);
-  map.mOutMin.store(kMapOutMin, std::memory_order_relaxed);
-  map.mOutMax.store(kMapOutMax, std::memory_order_relaxed);
+  map.mInput.store(value, kRelaxed);
+  map.mInMin.store(kMapInMin, kRelaxed);
+  map.mInMax.store(kMapInMax, kRelaxed);
+  map.mOutMin.store(kMapOutMin, kRelaxed);
+  map.mOutMax.store(kMapOutMax, kRelaxed);
   map.mOutput.store((value - kMapInMin) / (kMapInMax - kMapInMin) * (kMapOutMax - kMapOutMin) +
                       kMapOutMin,
-                    std::memory_order_relaxed);
+                    kRelaxed);
 }
 
 // The value truncated toward zero, when it has an int32 truncation.
@@ -45,152 +52,278 @@ bool TruncateToInt32(double value, int32_t& truncated)
 
 // One follower step: state = g x A - state x B, then its root. A state that has become
 // infinite or NaN returns to rest, so that shaping resumes once the input is finite again.
-void Follow(double detector, double a, double b, double& state, double& root)
+inline void Follow(double detector, double a, double b, double& state, double& root)
 {
   state = detector * a - state * b;
   if (!std::isfinite(state)) state = 0.0;
   root = std::sqrt(state);
 }
+
+// One factor of the gain law, e^(log(ratio) x exponent), for a ratio of at least 1. Where the
+// result is exactly 1 without the two calls it skips them: log(1) is +0, and +0 times a finite
+// exponent is a zero; a finite ratio's log times a zero exponent is a zero; e^(+-0) is 1. An
+// infinite ratio times a zero exponent is NaN, so that case takes the calls.
+inline double ShapingFactor(double ratio, double exponent)
+{
+  if ((ratio == 1.0 && std::isfinite(exponent)) || (exponent == 0.0 && ratio < kInfinity))
+    return 1.0;
+  return std::exp(std::log(ratio) * exponent);
+}
 } // namespace
 
-void VUNO::OnParamValueChanged(int paramIdx)
+VUNOEngine::VUNOEngine()
 {
-  if (paramIdx < 0 || paramIdx >= kParamCount) return;
-  const double value = GetParam(paramIdx)->Value();
+  mShapingGain = 0.0;
+  mDenormalOffset = kFirstOffset;
+  for (HalfBandFir* filter : {&mUpsamplerL, &mUpsamplerR, &mDownsamplerL, &mDownsamplerR})
+  {
+    filter->mOffset = kFirstOffset;
+    filter->Clear();
+  }
+  mEnvMediumState = 0.0;
+  mEnvFastState = 0.0;
+  mEnvSlowState = 0.0;
+  mCoefficientRate = std::numeric_limits<double>::quiet_NaN();
+
+  // Written before they are read; zero so that an inspection never sees garbage.
+  mEnvMediumB = mEnvMediumA = mEnvFastB = mEnvFastA = mEnvSlowB = mEnvSlowA = 0.0;
+  mDetectorInput = mEnvMediumRoot = mEnvFastRoot = mEnvSlowRoot = 0.0;
+  mOffsetInputL = mOffsetInputR = 0.0;
+  mOversampledL = mOversampledR = mDecimatedL = mDecimatedR = mShapedL = mShapedR = 0.0;
+}
+
+void VUNOEngine::SetAttack(double dB) { SetRangeMap(mAttackMap, dB); }
+
+void VUNOEngine::SetSustain(double dB) { SetRangeMap(mSustainMap, dB); }
+
+void VUNOEngine::SetOutput(double dB) { mOutputGain.store(std::pow(10.0, dB / 20.0), kRelaxed); }
+
+void VUNOEngine::SetEngaged(double value)
+{
   int32_t n = 0;
-
-  switch (paramIdx)
-  {
-  case kAttack: SetRangeMap(mAttackMap, value); break;
-  case kSustain: SetRangeMap(mSustainMap, value); break;
-  case kOutput: mOutputGain.store(std::pow(10.0, value / 20.0), std::memory_order_relaxed); break;
-  case kBypass:
-    if (TruncateToInt32(value, n) && (n == 0 || n == 1))
-      mEngaged.store(n, std::memory_order_relaxed);
-    break;
-  case kOversampling:
-    if (TruncateToInt32(value, n) && n == 0)
-      mOversample.store(OversampleSetting{0, 0}, std::memory_order_relaxed);
-    else if (TruncateToInt32(value, n) && n == 1)
-      mOversample.store(OversampleSetting{2, 64}, std::memory_order_relaxed);
-    break;
-  default: break;
-  }
+  if (TruncateToInt32(value, n) && (n == 0 || n == 1)) mEngaged.store(n, kRelaxed);
 }
 
-void VUNO::ProcessAudioBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames)
+void VUNOEngine::SetOversampling(double value)
 {
-  // Per frame: offset the inputs, recompute the follower coefficients, follow the detector at
-  // three speeds, derive the gain from the ratios of the roots, apply it at the input rate or
-  // in the 2x stage between the half-band filters, then remove the offset and apply the output
-  // gain, or copy the input when not engaged. Then report a changed latency.
-  const iplug::sample* inL = inputs[0];
-  const iplug::sample* inR = inputs[1];
-  iplug::sample* outL = outputs[0];
-  iplug::sample* outR = outputs[1];
-
-  for (int i = 0; i < nFrames; ++i)
-  {
-    const double inputL = inL[i];
-    const double inputR = inR[i];
-
-    // 1. Anti-denormal offset, flipped before use.
-    mDenormalOffset = -mDenormalOffset;
-    mOffsetInputL = inputL + mDenormalOffset;
-    mOffsetInputR = inputR + mDenormalOffset;
-
-    // 2. Follower coefficients from the current sample rate.
-    const double fs = mSampleRate;
-    double d = std::exp(-kMediumRate / fs);
-    mEnvMediumB = -d;
-    mEnvMediumA = 1.0 - d;
-    d = std::exp(-kFastRate / fs);
-    mEnvFastB = -d;
-    mEnvFastA = 1.0 - d;
-    d = std::exp(-kSlowRate / fs);
-    mEnvSlowB = -d;
-    mEnvSlowA = 1.0 - d;
-
-    // 3. Detector.
-    mDetectorInput = std::fmax(std::fabs(mOffsetInputL), std::fabs(mOffsetInputR));
-
-    // 4. Followers.
-    Follow(mDetectorInput, mEnvMediumA, mEnvMediumB, mEnvMediumState, mEnvMediumRoot);
-    Follow(mDetectorInput, mEnvFastA, mEnvFastB, mEnvFastState, mEnvFastRoot);
-    Follow(mDetectorInput, mEnvSlowA, mEnvSlowB, mEnvSlowState, mEnvSlowRoot);
-
-    // 5. Ratios, floored at 1 (a 0 / 0 at rest counts as 1).
-    const double attackRatio = std::fmax(mEnvFastRoot / mEnvMediumRoot, 1.0);
-    const double sustainRatio = std::fmax(mEnvSlowRoot / mEnvMediumRoot, 1.0);
-
-    // 6. Gain law.
-    const double attackAmount = mAttackMap.mOutput.load(std::memory_order_relaxed);
-    const double sustainAmount = mSustainMap.mOutput.load(std::memory_order_relaxed);
-    mShapingGain = std::exp(std::log(attackRatio) * (attackAmount / kAttackDivisor)) *
-                   std::exp(std::log(sustainRatio) * (sustainAmount / kSustainDivisor));
-    const double gain = mShapingGain;
-
-    // 7. and 8. The gain stage, oversampled when the factor is set.
-    mOversampledL = mOffsetInputL;
-    mOversampledR = mOffsetInputR;
-    int32_t factor = mOversample.load(std::memory_order_relaxed).mOversampleFactor;
-    for (int j = 0; j < factor; ++j)
-    {
-      if (j > 0)
-      {
-        mOversampledL = 0.0;
-        mOversampledR = 0.0;
-      }
-      const double upL = mUpsamplerL.Process(mOversampledL);
-      mOversampledL = upL;
-      const double upR = mUpsamplerR.Process(mOversampledR);
-      mOversampledL = (upL + upL) * gain;
-      mOversampledR = (upR + upR) * gain;
-      mOversampledL = mDownsamplerL.Process(mOversampledL);
-      mOversampledR = mDownsamplerR.Process(mOversampledR);
-      if (j == 0)
-      {
-        mDecimatedL = mOversampledL;
-        mDecimatedR = mOversampledR;
-      }
-      factor = mOversample.load(std::memory_order_relaxed).mOversampleFactor;
-    }
-
-    // 9. Shaped samples.
-    if (factor == 0)
-    {
-      mShapedL = gain * mOffsetInputL;
-      mShapedR = gain * mOffsetInputR;
-    }
-    else
-    {
-      mShapedL = mDecimatedL;
-      mShapedR = mDecimatedR;
-    }
-
-    // 10. Output, or the input bit for bit.
-    if (mEngaged.load(std::memory_order_relaxed) != 0)
-    {
-      outL[i] = (mShapedL - mDenormalOffset) * mOutputGain.load(std::memory_order_relaxed);
-      outR[i] = (mShapedR - mDenormalOffset) * mOutputGain.load(std::memory_order_relaxed);
-    }
-    else
-    {
-      outL[i] = inputL;
-      outR[i] = inputR;
-    }
-  }
-
-  // 11. Latency: 64 while oversampling is on and the processing engaged, else 0.
-  const int32_t latency = mOversample.load(std::memory_order_relaxed).mOversampleLatency *
-                          mEngaged.load(std::memory_order_relaxed);
-  if (latency != mLatency) ReportLatency(latency);
+  int32_t n = 0;
+  if (!TruncateToInt32(value, n)) return;
+  if (n == 0)
+    mOversample.store(OversampleSetting{0, 0}, kRelaxed);
+  else if (n == 1)
+    mOversample.store(OversampleSetting{2, 64}, kRelaxed);
 }
 
-void VUNO::ResetProcessing()
+int32_t VUNOEngine::GetLatency() const
+{
+  return mOversample.load(kRelaxed).mOversampleLatency * mEngaged.load(kRelaxed);
+}
+
+void VUNOEngine::Reset()
 {
   mUpsamplerL.Clear();
   mDownsamplerL.Clear();
   mUpsamplerR.Clear();
   mDownsamplerR.Clear();
+}
+
+void VUNOEngine::Process(const double* const* inputs, double* const* outputs, int nFrames,
+                         double sampleRate)
+{
+  // Per frame: offset the inputs, follow the detector at three speeds, derive the gain from
+  // the ratios of the roots, apply it at the input rate or in the 2x stage between the
+  // half-band filters, then remove the offset and apply the output gain, or copy the input
+  // when not engaged. The frames go in chunks: first the frame-by-frame part for the whole
+  // chunk, then the filters over all of its sub-samples (their calls do not depend on one
+  // another's results, so they overlap), then the outputs.
+  if (nFrames <= 0) return;
+  UpdateCoefficients(sampleRate);
+
+  for (int first = 0; first < nFrames; first += kChunkFrames)
+  {
+    const int frames = std::min(kChunkFrames, nFrames - first);
+    FollowChunk(inputs[0], inputs[1], first, frames);
+    RunFilters();
+    WriteChunk(inputs[0], inputs[1], outputs[0], outputs[1], first, frames);
+  }
+}
+
+void VUNOEngine::UpdateCoefficients(double sampleRate)
+{
+  // The same values as computing them for every sample: they depend on the rate alone.
+  if (sampleRate == mCoefficientRate) return;
+  mCoefficientRate = sampleRate;
+  double d = std::exp(-kMediumRate / sampleRate);
+  mEnvMediumB = -d;
+  mEnvMediumA = 1.0 - d;
+  d = std::exp(-kFastRate / sampleRate);
+  mEnvFastB = -d;
+  mEnvFastA = 1.0 - d;
+  d = std::exp(-kSlowRate / sampleRate);
+  mEnvSlowB = -d;
+  mEnvSlowA = 1.0 - d;
+}
+
+void VUNOEngine::FollowChunk(const double* inL, const double* inR, int first, int frames)
+{
+  const double mediumA = mEnvMediumA, mediumB = mEnvMediumB;
+  const double fastA = mEnvFastA, fastB = mEnvFastB;
+  const double slowA = mEnvSlowA, slowB = mEnvSlowB;
+  double medium = mEnvMediumState, fast = mEnvFastState, slow = mEnvSlowState;
+  double mediumRoot = mEnvMediumRoot, fastRoot = mEnvFastRoot, slowRoot = mEnvSlowRoot;
+  double offset = mDenormalOffset;
+  double detector = mDetectorInput;
+  double gain = mShapingGain;
+
+  for (int i = 0; i < frames; ++i)
+  {
+    ChunkFrame& frame = mChunk[i];
+
+    // 1. Anti-denormal offset, flipped before use.
+    offset = -offset;
+    const double left = inL[first + i] + offset;
+    const double right = inR[first + i] + offset;
+
+    // 2. and 3. Detector (the coefficients are current for the block's rate).
+    detector = std::fmax(std::fabs(left), std::fabs(right));
+
+    // 4. Followers.
+    Follow(detector, mediumA, mediumB, medium, mediumRoot);
+    Follow(detector, fastA, fastB, fast, fastRoot);
+    Follow(detector, slowA, slowB, slow, slowRoot);
+
+    // 5. Ratios, floored at 1 (a 0 / 0 at rest counts as 1).
+    const double attackRatio = std::fmax(fastRoot / mediumRoot, 1.0);
+    const double sustainRatio = std::fmax(slowRoot / mediumRoot, 1.0);
+
+    // 6. Gain law.
+    const double attackAmount = mAttackMap.mOutput.load(kRelaxed);
+    const double sustainAmount = mSustainMap.mOutput.load(kRelaxed);
+    gain = ShapingFactor(attackRatio, attackAmount / kAttackDivisor) *
+           ShapingFactor(sustainRatio, sustainAmount / kSustainDivisor);
+
+    frame.mOffsetInput[0] = left;
+    frame.mOffsetInput[1] = right;
+    frame.mOffset = offset;
+    frame.mGain = gain;
+    frame.mHasSubSample = false;
+
+    // 7. and 8. The sub-samples of the oversampled stage, the factor read before the first
+    // and after each; the filters run them once the chunk is followed.
+    int32_t factor = mOversample.load(kRelaxed).mOversampleFactor;
+    for (int j = 0; j < factor; ++j)
+    {
+      QueueSubSample(i, j);
+      factor = mOversample.load(kRelaxed).mOversampleFactor;
+    }
+    frame.mLastFactor = factor;
+
+    // 10. The engage switch, and the output gain for each channel when engaged.
+    frame.mEngaged = mEngaged.load(kRelaxed);
+    if (frame.mEngaged != 0)
+    {
+      frame.mOutputGain[0] = mOutputGain.load(kRelaxed);
+      frame.mOutputGain[1] = mOutputGain.load(kRelaxed);
+    }
+  }
+
+  mEnvMediumState = medium;
+  mEnvFastState = fast;
+  mEnvSlowState = slow;
+  mEnvMediumRoot = mediumRoot;
+  mEnvFastRoot = fastRoot;
+  mEnvSlowRoot = slowRoot;
+  mDenormalOffset = offset;
+  mDetectorInput = detector;
+  mShapingGain = gain;
+  mOffsetInputL = mChunk[frames - 1].mOffsetInput[0];
+  mOffsetInputR = mChunk[frames - 1].mOffsetInput[1];
+  mOversampledL = mOffsetInputL;
+  mOversampledR = mOffsetInputR;
+}
+
+void VUNOEngine::QueueSubSample(int frame, int subSample)
+{
+  if (mQueuedCalls == kMaxQueuedCalls) RunFilters();
+  const int call = mQueuedCalls++;
+  const ChunkFrame& source = mChunk[frame];
+  // Zero stuffing: every sub-sample after the first enters the interpolating filter as 0.
+  mQueuedSamples[2 * call] = subSample == 0 ? source.mOffsetInput[0] : 0.0;
+  mQueuedSamples[2 * call + 1] = subSample == 0 ? source.mOffsetInput[1] : 0.0;
+  mQueued[call] = QueuedCall{frame, subSample == 0};
+}
+
+void VUNOEngine::RunFilters()
+{
+  // Interpolating filters, then the gain at the doubled rate (times 2 for the zero stuffing),
+  // then the decimating filters; each sub-sample 0 leaves its result with its frame.
+  const int calls = mQueuedCalls;
+  if (calls == 0) return;
+  HalfBandFir::ProcessPair(mUpsamplerL, mUpsamplerR, mQueuedSamples, calls);
+  for (int m = 0; m < calls; ++m)
+  {
+    double* sample = mQueuedSamples + 2 * m;
+    const double gain = mChunk[mQueued[m].mFrame].mGain;
+    const StereoLanes up = LoadLanes(sample);
+    StoreLanes(sample, (up + up) * MakeLanes(gain, gain));
+  }
+  HalfBandFir::ProcessPair(mDownsamplerL, mDownsamplerR, mQueuedSamples, calls);
+  for (int m = 0; m < calls; ++m)
+  {
+    if (!mQueued[m].mFirst) continue;
+    ChunkFrame& frame = mChunk[mQueued[m].mFrame];
+    frame.mDecimated[0] = mQueuedSamples[2 * m];
+    frame.mDecimated[1] = mQueuedSamples[2 * m + 1];
+    frame.mHasSubSample = true;
+  }
+  mOversampledL = mQueuedSamples[2 * (calls - 1)];
+  mOversampledR = mQueuedSamples[2 * (calls - 1) + 1];
+  mQueuedCalls = 0;
+}
+
+void VUNOEngine::WriteChunk(const double* inL, const double* inR, double* outL, double* outR,
+                            int first, int frames)
+{
+  double decimatedL = mDecimatedL, decimatedR = mDecimatedR;
+  double shapedL = mShapedL, shapedR = mShapedR;
+  for (int i = 0; i < frames; ++i)
+  {
+    const ChunkFrame& frame = mChunk[i];
+    if (frame.mHasSubSample)
+    {
+      decimatedL = frame.mDecimated[0];
+      decimatedR = frame.mDecimated[1];
+    }
+
+    // 9. Shaped samples.
+    if (frame.mLastFactor == 0)
+    {
+      shapedL = frame.mGain * frame.mOffsetInput[0];
+      shapedR = frame.mGain * frame.mOffsetInput[1];
+    }
+    else
+    {
+      shapedL = decimatedL;
+      shapedR = decimatedR;
+    }
+
+    // 10. Output, or the input bit for bit.
+    const int index = first + i;
+    if (frame.mEngaged != 0)
+    {
+      outL[index] = (shapedL - frame.mOffset) * frame.mOutputGain[0];
+      outR[index] = (shapedR - frame.mOffset) * frame.mOutputGain[1];
+    }
+    else
+    {
+      const double inputL = inL[index];
+      const double inputR = inR[index];
+      outL[index] = inputL;
+      outR[index] = inputR;
+    }
+  }
+  mDecimatedL = decimatedL;
+  mDecimatedR = decimatedR;
+  mShapedL = shapedL;
+  mShapedR = shapedR;
 }

@@ -36,21 +36,10 @@ iplug::PluginConfig MakeConfig()
   config.mBundleID = "";
   return config;
 }
-
-constexpr double kFilterOffset = 1e-15;
 } // namespace
 
 VUNO::VUNO(const iplug::HostInstanceInfo& info) : iplug::IPlugAAX(info, MakeConfig())
 {
-  // First values of the engine; the filters with their own offsets, cleared.
-  mShapingGain = 0.0;
-  mDenormalOffset = 1e-15;
-  for (HalfBandFir* filter : {&mUpsamplerL, &mUpsamplerR, &mDownsamplerL, &mDownsamplerR})
-  {
-    filter->mOffset = kFilterOffset;
-    filter->Clear();
-  }
-
   // The five parameters, in index order.
   for (const ParameterDefinition& definition : kParameterDefinitions)
   {
@@ -67,13 +56,37 @@ VUNO::VUNO(const iplug::HostInstanceInfo& info) : iplug::IPlugAAX(info, MakeConf
   for (const auto& valueText : kOversamplingValueTexts)
     GetParam(kOversampling)->AddValueText(valueText.mValue, valueText.mText);
 
-  // The engine at rest, its settings taken from the defaults through the parameter hook.
-  mEnvMediumState = 0.0;
-  mEnvFastState = 0.0;
-  mEnvSlowState = 0.0;
+  // The engine (at rest since its construction) takes its settings from the defaults.
   for (int paramIdx = 0; paramIdx < kParamCount; ++paramIdx) OnParamValueChanged(paramIdx);
 
   // Last, the editor's two functions: make-graphics bound to this object, then the layout.
   mGraphicsFactory = CreateEditorGraphicsFunction([this] { return CreateEditorGraphics(this); });
   mLayoutHandler = LayoutEditorFunction(LayoutEditor);
 }
+
+void VUNO::OnParamValueChanged(int paramIdx)
+{
+  if (paramIdx < 0 || paramIdx >= kParamCount) return;
+  const double value = GetParam(paramIdx)->Value();
+  switch (paramIdx)
+  {
+  case kAttack: mEngine.SetAttack(value); break;
+  case kSustain: mEngine.SetSustain(value); break;
+  case kOutput: mEngine.SetOutput(value); break;
+  case kBypass: mEngine.SetEngaged(value); break;
+  case kOversampling: mEngine.SetOversampling(value); break;
+  default: break;
+  }
+}
+
+void VUNO::ProcessAudioBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames)
+{
+  mEngine.Process(inputs, outputs, nFrames, GetSampleRate());
+
+  // Latency: 64 while oversampling is on and the processing engaged, else 0; reported once
+  // per change, at the end of the first block that ends in the new state.
+  const int32_t latency = mEngine.GetLatency();
+  if (latency != mLatency) ReportLatency(latency);
+}
+
+void VUNO::ResetProcessing() { mEngine.Reset(); }

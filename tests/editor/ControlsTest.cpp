@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "LaidOutEditor.h"
+#include "VUNOEngineInspector.h"
 
 namespace vunotest
 {
@@ -37,11 +38,11 @@ double EngineSetting(const VUNO& plugin, int paramIdx)
   switch (paramIdx)
   {
   case kAttack:
-    return plugin.mAttackMap.mOutput.load() * 15.0 / 100.0; // -100..100 for -15..15
+    return vuno_test::Inspect(plugin).mAttackMap.mOutput.load() * 15.0 / 100.0; // -100..100 for -15..15
   case kSustain:
-    return plugin.mSustainMap.mOutput.load() * 15.0 / 100.0;
+    return vuno_test::Inspect(plugin).mSustainMap.mOutput.load() * 15.0 / 100.0;
   case kOutput:
-    return 20.0 * std::log10(plugin.mOutputGain.load());
+    return 20.0 * std::log10(vuno_test::Inspect(plugin).mOutputGain.load());
   default:
     return NAN;
   }
@@ -287,7 +288,7 @@ TEST_F(LaidOutEditor, EngageButtonTogglesTheProcessingAndNeverShowsTheBubble)
     EXPECT_TRUE(Bubble().IsHidden());
     Release();
     EXPECT_EQ(Value(kBypass), expected);
-    EXPECT_EQ(mPlugin->mEngaged.load(), expected);
+    EXPECT_EQ(vuno_test::Inspect(*mPlugin).mEngaged.load(), expected);
     const HostGesture gesture = ReadGesture(mHost.Gestures(), "4");
     EXPECT_TRUE(gesture.mTouchedFirst);
     EXPECT_TRUE(gesture.mReleasedLast);
@@ -315,8 +316,8 @@ TEST_F(LaidOutEditor, OversamplingSwitchTogglesAndShowsItsStateWhilePressed)
     const IRECT lettering = Control(kOversamplingSwitch).GetRECT();
     Press(lettering.MW(), lettering.MH());
     EXPECT_EQ(Value(kOversampling), step.mValue);
-    EXPECT_EQ(mPlugin->mOversample.load().mOversampleFactor, step.mEngine.mOversampleFactor);
-    EXPECT_EQ(mPlugin->mOversample.load().mOversampleLatency, step.mEngine.mOversampleLatency);
+    EXPECT_EQ(vuno_test::Inspect(*mPlugin).mOversample.load().mOversampleFactor, step.mEngine.mOversampleFactor);
+    EXPECT_EQ(vuno_test::Inspect(*mPlugin).mOversample.load().mOversampleLatency, step.mEngine.mOversampleLatency);
     ASSERT_FALSE(Bubble().IsHidden());
     EXPECT_EQ(Bubble().GetString(), step.mBubble);
     // Centred over the lettering, moved down inside the editor at its top edge.

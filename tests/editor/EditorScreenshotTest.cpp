@@ -20,6 +20,7 @@
 #include "IGraphicsResources.h"
 #include "TestImage.h"
 #include "VUNOParameters.h"
+#include "VUNOEngineInspector.h"
 
 #include <X11/extensions/XTest.h>
 
@@ -345,7 +346,7 @@ TEST_F(ControlsInAWindow, DragOnTheAttackKnobTurnsItAndShowsTheBubble)
   DragFrom(78, 118, 78, 118 - 86);
   EXPECT_TRUE(PumpUntil([this] { return mPlugin->GetParam(kAttack)->Value() >= 7.5 - 1e-9; }));
   EXPECT_NEAR(mPlugin->GetParam(kAttack)->Value(), 7.5, 1e-9);
-  EXPECT_NEAR(mPlugin->mAttackMap.mOutput.load(), 50.0, 1e-7);
+  EXPECT_NEAR(vuno_test::Inspect(*mPlugin).mAttackMap.mOutput.load(), 50.0, 1e-7);
   EXPECT_TRUE(Graphics()->IsCursorHidden());
 
   // While the button is held: the white bubble over the knob, with dark lettering in it.
@@ -382,7 +383,7 @@ TEST_F(ControlsInAWindow, ClickOnTheEngageLampDisengagesWithoutABubble)
   MoveTo(153, 477);
   Button(true);
   EXPECT_TRUE(PumpUntil([this] { return mPlugin->GetParam(kBypass)->Value() == 0.0; }));
-  EXPECT_EQ(mPlugin->mEngaged.load(), 0);
+  EXPECT_EQ(vuno_test::Inspect(*mPlugin).mEngaged.load(), 0);
   Pump(100); // long enough for a bubble to be drawn, if one were shown
   EXPECT_TRUE(Bubble()->IsHidden());
   EXPECT_LT(WhitePixels(Shoot(), IRECT(113, 430, 194, 462)), 5); // above the lamp

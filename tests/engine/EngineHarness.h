@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "VUNO.h"
+#include "VUNOEngineInspector.h"
 
 namespace vuno_test
 {
@@ -129,16 +130,16 @@ struct StereoRun
 // Every setting and every value the engine carries from sample to sample.
 inline std::vector<double> EngineSnapshot(const VUNO& plugin)
 {
-  const OversampleSetting oversample = plugin.mOversample.load();
-  std::vector<double> values = {plugin.mOutputGain.load(),
-                                double(plugin.mEngaged.load()),
+  const OversampleSetting oversample = vuno_test::Inspect(plugin).mOversample.load();
+  std::vector<double> values = {vuno_test::Inspect(plugin).mOutputGain.load(),
+                                double(vuno_test::Inspect(plugin).mEngaged.load()),
                                 double(oversample.mOversampleFactor),
                                 double(oversample.mOversampleLatency),
-                                plugin.mEnvMediumState,
-                                plugin.mEnvFastState,
-                                plugin.mEnvSlowState,
-                                plugin.mDenormalOffset};
-  for (const RangeMap* map : {&plugin.mAttackMap, &plugin.mSustainMap})
+                                vuno_test::Inspect(plugin).mEnvMediumState,
+                                vuno_test::Inspect(plugin).mEnvFastState,
+                                vuno_test::Inspect(plugin).mEnvSlowState,
+                                vuno_test::Inspect(plugin).mDenormalOffset};
+  for (const RangeMap* map : {&vuno_test::Inspect(plugin).mAttackMap, &vuno_test::Inspect(plugin).mSustainMap})
     for (const std::atomic<double>* field :
          {&map->mInput, &map->mInMin, &map->mInMax, &map->mOutMin, &map->mOutMax, &map->mOutput})
       values.push_back(field->load());
@@ -147,10 +148,10 @@ inline std::vector<double> EngineSnapshot(const VUNO& plugin)
 
 inline bool SameFilters(const VUNO& a, const VUNO& b)
 {
-  return std::memcmp(&a.mUpsamplerL, &b.mUpsamplerL, sizeof(HalfBandFir)) == 0 &&
-         std::memcmp(&a.mUpsamplerR, &b.mUpsamplerR, sizeof(HalfBandFir)) == 0 &&
-         std::memcmp(&a.mDownsamplerL, &b.mDownsamplerL, sizeof(HalfBandFir)) == 0 &&
-         std::memcmp(&a.mDownsamplerR, &b.mDownsamplerR, sizeof(HalfBandFir)) == 0;
+  return std::memcmp(&vuno_test::Inspect(a).mUpsamplerL, &vuno_test::Inspect(b).mUpsamplerL, sizeof(HalfBandFir)) == 0 &&
+         std::memcmp(&vuno_test::Inspect(a).mUpsamplerR, &vuno_test::Inspect(b).mUpsamplerR, sizeof(HalfBandFir)) == 0 &&
+         std::memcmp(&vuno_test::Inspect(a).mDownsamplerL, &vuno_test::Inspect(b).mDownsamplerL, sizeof(HalfBandFir)) == 0 &&
+         std::memcmp(&vuno_test::Inspect(a).mDownsamplerR, &vuno_test::Inspect(b).mDownsamplerR, sizeof(HalfBandFir)) == 0;
 }
 
 inline bool SameBits(double a, double b)

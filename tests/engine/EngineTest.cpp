@@ -14,6 +14,7 @@
 #include "EngineHarness.h"
 #include "TestHostContext.h"
 #include "VUNO.h"
+#include "VUNOEngineInspector.h"
 
 namespace
 {
@@ -52,7 +53,7 @@ TEST_F(EngineTest, FreshInstanceShapesWithUnityGain)
   for (int i = 0; i < run.Frames(); ++i)
   {
     run.Process(mPlugin, i, 1);
-    ASSERT_EQ(mPlugin.mShapingGain, 1.0) << "frame " << i;
+    ASSERT_EQ(vuno_test::Inspect(mPlugin).mShapingGain, 1.0) << "frame " << i;
   }
 
   for (int i = 0; i < run.Frames(); ++i)
@@ -62,8 +63,8 @@ TEST_F(EngineTest, FreshInstanceShapesWithUnityGain)
       ASSERT_EQ(run.mOut[c][i], ((run.mIn[c][i] + offset) - offset) * 1.0) << i << " " << c;
   }
   // The followers ran (and parted ways) while the gain stayed 1.
-  EXPECT_GT(mPlugin.mEnvFastState, 0.0);
-  EXPECT_NE(mPlugin.mEnvFastState, mPlugin.mEnvMediumState);
+  EXPECT_GT(vuno_test::Inspect(mPlugin).mEnvFastState, 0.0);
+  EXPECT_NE(vuno_test::Inspect(mPlugin).mEnvFastState, vuno_test::Inspect(mPlugin).mEnvMediumState);
   EXPECT_EQ(mPlugin.GetLatency(), 0);
 }
 
@@ -144,12 +145,12 @@ TEST_F(EngineTest, DisengagedPassesTheInputBitForBitWhileTheEngineRuns)
   for (int c = 0; c < 2; ++c)
     for (int i = 0; i < run.Frames(); ++i)
       ASSERT_TRUE(SameBits(run.mOut[c][i], run.mIn[c][i])) << c << " " << i;
-  EXPECT_EQ(mPlugin.mEnvMediumState, engaged.mEnvMediumState);
-  EXPECT_EQ(mPlugin.mEnvFastState, engaged.mEnvFastState);
-  EXPECT_EQ(mPlugin.mEnvSlowState, engaged.mEnvSlowState);
-  EXPECT_EQ(mPlugin.mDenormalOffset, engaged.mDenormalOffset);
+  EXPECT_EQ(vuno_test::Inspect(mPlugin).mEnvMediumState, vuno_test::Inspect(engaged).mEnvMediumState);
+  EXPECT_EQ(vuno_test::Inspect(mPlugin).mEnvFastState, vuno_test::Inspect(engaged).mEnvFastState);
+  EXPECT_EQ(vuno_test::Inspect(mPlugin).mEnvSlowState, vuno_test::Inspect(engaged).mEnvSlowState);
+  EXPECT_EQ(vuno_test::Inspect(mPlugin).mDenormalOffset, vuno_test::Inspect(engaged).mDenormalOffset);
   EXPECT_TRUE(SameFilters(mPlugin, engaged));
-  EXPECT_NE(mPlugin.mUpsamplerL.mHistory[0], 0.0);
+  EXPECT_NE(vuno_test::Inspect(mPlugin).mUpsamplerL.mHistory[0], 0.0);
   EXPECT_EQ(mPlugin.GetLatency(), 0);
   EXPECT_EQ(engaged.GetLatency(), 64);
 }
@@ -206,8 +207,8 @@ TEST_P(EngineGainLaw, MatchesTheRatiosOfTheFollowerRoots)
   {
     run.Process(plugin, i, 1);
     const double expected =
-        c.mExpected(plugin.mEnvFastRoot, plugin.mEnvMediumRoot, plugin.mEnvSlowRoot);
-    ASSERT_NEAR(plugin.mShapingGain, expected, 1e-12 * expected) << "frame " << i;
+        c.mExpected(vuno_test::Inspect(plugin).mEnvFastRoot, vuno_test::Inspect(plugin).mEnvMediumRoot, vuno_test::Inspect(plugin).mEnvSlowRoot);
+    ASSERT_NEAR(vuno_test::Inspect(plugin).mShapingGain, expected, 1e-12 * expected) << "frame " << i;
     furthestFromUnity = std::fmax(furthestFromUnity, std::fabs(std::log(expected)));
   }
   EXPECT_GT(furthestFromUnity, 0.1); // the material did move the gain
@@ -247,8 +248,8 @@ TEST_F(EngineTest, AttackAndSustainMapOntoPlusMinusOneHundred)
   const MapCase cases[] = {{-15.0, -100.0}, {-7.5, -50.0}, {0.0, 0.0}, {7.5, 50.0}, {15.0, 100.0}};
   for (int paramIdx : {kAttack, kSustain})
   {
-    const RangeMap& map = paramIdx == kAttack ? mPlugin.mAttackMap : mPlugin.mSustainMap;
-    const RangeMap& other = paramIdx == kAttack ? mPlugin.mSustainMap : mPlugin.mAttackMap;
+    const RangeMap& map = paramIdx == kAttack ? vuno_test::Inspect(mPlugin).mAttackMap : vuno_test::Inspect(mPlugin).mSustainMap;
+    const RangeMap& other = paramIdx == kAttack ? vuno_test::Inspect(mPlugin).mSustainMap : vuno_test::Inspect(mPlugin).mAttackMap;
     for (const MapCase& c : cases)
     {
       SetParameter(mPlugin, paramIdx, c.mValue);
@@ -277,10 +278,10 @@ TEST_F(EngineTest, OutputIsConvertedFromDecibels)
   for (const OutputCase& c : cases)
   {
     SetParameter(mPlugin, kOutput, c.mDecibels);
-    EXPECT_NEAR(mPlugin.mOutputGain.load(), c.mGain, 1e-15 * c.mGain) << c.mDecibels;
+    EXPECT_NEAR(vuno_test::Inspect(mPlugin).mOutputGain.load(), c.mGain, 1e-15 * c.mGain) << c.mDecibels;
   }
   SetParameter(mPlugin, kOutput, 0.0);
-  EXPECT_EQ(mPlugin.mOutputGain.load(), 1.0); // exactly
+  EXPECT_EQ(vuno_test::Inspect(mPlugin).mOutputGain.load(), 1.0); // exactly
 }
 
 // The two switches truncate the value toward zero; only 0 and 1 change anything. Every case
@@ -298,8 +299,8 @@ TEST_F(EngineTest, SwitchesTakeOnlyZeroAndOneAfterTruncation)
                               {4294967297.0, -1}};
   auto current = [this](int paramIdx)
   {
-    if (paramIdx == kBypass) return int(mPlugin.mEngaged.load());
-    const OversampleSetting setting = mPlugin.mOversample.load();
+    if (paramIdx == kBypass) return int(vuno_test::Inspect(mPlugin).mEngaged.load());
+    const OversampleSetting setting = vuno_test::Inspect(mPlugin).mOversample.load();
     EXPECT_EQ(setting.mOversampleLatency, setting.mOversampleFactor * 32); // a matched pair
     return setting.mOversampleFactor / 2;
   };
@@ -319,12 +320,12 @@ TEST_F(EngineTest, ClampedSwitchValuesReachTheHookAsWholeNumbers)
 {
   // Through the framework's own rounding 0.7 becomes 1 and 0.4 becomes 0.
   SetParameter(mPlugin, kBypass, 0.4);
-  EXPECT_EQ(mPlugin.mEngaged.load(), 0);
+  EXPECT_EQ(vuno_test::Inspect(mPlugin).mEngaged.load(), 0);
   SetParameter(mPlugin, kBypass, 0.7);
-  EXPECT_EQ(mPlugin.mEngaged.load(), 1);
+  EXPECT_EQ(vuno_test::Inspect(mPlugin).mEngaged.load(), 1);
   SetParameter(mPlugin, kOversampling, 2.0);
-  EXPECT_EQ(mPlugin.mOversample.load().mOversampleFactor, 2);
-  EXPECT_EQ(mPlugin.mOversample.load().mOversampleLatency, 64);
+  EXPECT_EQ(vuno_test::Inspect(mPlugin).mOversample.load().mOversampleFactor, 2);
+  EXPECT_EQ(vuno_test::Inspect(mPlugin).mOversample.load().mOversampleLatency, 64);
 }
 
 TEST_F(EngineTest, IndicesOutsideTheParameterSetChangeNothing)
@@ -367,9 +368,9 @@ TEST_P(EngineNonFinite, FollowersReturnToRestAndShapingResumes)
   before.mIn[0][39] = c.mLeft;
   before.mIn[1][39] = c.mRight;
   before.Process(hit, 0, 40);
-  EXPECT_EQ(hit.mEnvMediumState, 0.0);
-  EXPECT_EQ(hit.mEnvFastState, 0.0);
-  EXPECT_EQ(hit.mEnvSlowState, 0.0);
+  EXPECT_EQ(vuno_test::Inspect(hit).mEnvMediumState, 0.0);
+  EXPECT_EQ(vuno_test::Inspect(hit).mEnvFastState, 0.0);
+  EXPECT_EQ(vuno_test::Inspect(hit).mEnvSlowState, 0.0);
 
   StereoRun afterHit(300), afterFresh(300);
   afterHit.FillWithTestSignal();
@@ -453,14 +454,11 @@ TEST_F(EngineTest, ResetClearsOnlyTheFilters)
   mPlugin.ResetProcessing();
   EXPECT_EQ(EngineSnapshot(mPlugin), before);
   for (const HalfBandFir* filter :
-       {&mPlugin.mUpsamplerL, &mPlugin.mUpsamplerR, &mPlugin.mDownsamplerL, &mPlugin.mDownsamplerR})
+       {&vuno_test::Inspect(mPlugin).mUpsamplerL, &vuno_test::Inspect(mPlugin).mUpsamplerR, &vuno_test::Inspect(mPlugin).mDownsamplerL, &vuno_test::Inspect(mPlugin).mDownsamplerR})
   {
     EXPECT_EQ(filter->mOffset, 1e-15); // two calls per frame: back at its first sign
     for (int i = 0; i < HalfBandFir::kNumTaps; ++i)
-    {
       EXPECT_EQ(filter->mHistory[i], 0.0);
-      EXPECT_EQ(filter->mCoeffs[i], 0.0);
-    }
   }
 }
 

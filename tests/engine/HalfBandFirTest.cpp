@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NonFiniteCase{"MinusInfinity", -kInf, 64}),
     [](const testing::TestParamInfo<NonFiniteCase>& test) { return test.param.mName; });
 
-TEST(HalfBandFirTest, ClearZeroesHistoryAndCoefficientsAndKeepsTheOffsetSign)
+TEST(HalfBandFirTest, ClearZeroesTheHistoryAndKeepsTheOffsetSign)
 {
   HalfBandFir filter = MakeFilter(1e-15);
   HalfBandFir twin = MakeFilter(1e-15);
@@ -177,16 +177,13 @@ TEST(HalfBandFirTest, ClearZeroesHistoryAndCoefficientsAndKeepsTheOffsetSign)
   {
     EXPECT_EQ(filter.mHistory[i], 0.0) << i;
     EXPECT_FALSE(std::signbit(filter.mHistory[i])) << i;
-    EXPECT_EQ(filter.mCoeffs[i], 0.0) << i;
-    EXPECT_FALSE(std::signbit(filter.mCoeffs[i])) << i;
   }
 
   // The alternation goes on across the clear.
   EXPECT_EQ(filter.Process(0.6), -1e-15);
   EXPECT_EQ(filter.mOffset, 1e-15);
 
-  // Cleared coefficients come back on the next call: the results match a filter whose
-  // history alone was cleared.
+  // After the clear the results match a filter whose history was zeroed by hand.
   for (double& sample : twin.mHistory)
     sample = 0.0;
   twin.Process(0.6);
@@ -199,25 +196,21 @@ TEST(HalfBandFirTest, ClearZeroesHistoryAndCoefficientsAndKeepsTheOffsetSign)
 
 TEST(HalfBandFirTest, CoefficientTableCarriesTheDesignedTapsAndSignedZeros)
 {
-  HalfBandFir filter = MakeFilter(1e-15);
-  filter.Process(0.0);
-
+  const double* taps = HalfBandFir::kCoefficients;
   const int negativeZeros[] = {0,  4,  6,  8,  14, 16, 20, 22, 24, 28,
                                30, 32, 36, 38, 40, 44, 48, 52, 56, 60};
   for (int k = 0; k <= vuno_test::kFirCentre; ++k)
   {
-    EXPECT_EQ(filter.mCoeffs[k], vuno_test::KaiserTap(vuno_test::kFirCentre - k)) << k;
+    EXPECT_EQ(taps[k], vuno_test::KaiserTap(vuno_test::kFirCentre - k)) << k;
     if (k % 2 == 0 && k != vuno_test::kFirCentre)
     {
       bool negative = false;
       for (int index : negativeZeros)
         negative = negative || index == k;
-      EXPECT_EQ(filter.mCoeffs[k], 0.0) << k;
-      EXPECT_EQ(std::signbit(filter.mCoeffs[k]), negative) << k;
+      EXPECT_EQ(taps[k], 0.0) << k;
+      EXPECT_EQ(std::signbit(taps[k]), negative) << k;
     }
   }
-  for (int k = vuno_test::kFirCentre + 1; k < kFirTaps; ++k)
-    EXPECT_EQ(filter.mCoeffs[k], 0.0) << k;
 }
 
 TEST(HalfBandFirTest, HistoryHoldsEachInputWithTheOffsetOfItsCall)

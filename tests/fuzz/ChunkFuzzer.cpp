@@ -21,6 +21,7 @@
 
 #include "TestHostContext.h"
 #include "VUNO.h"
+#include "VUNOEngineInspector.h"
 
 namespace
 {
@@ -88,10 +89,10 @@ void RequireSaneParameters(const VUNO& plugin)
     const double value = param->Value();
     Require(std::isfinite(value) && value >= param->GetMin() && value <= param->GetMax());
   }
-  Require(plugin.mEngaged.load() == int32_t(plugin.GetParam(kBypass)->Value()));
+  Require(vuno_test::Inspect(plugin).mEngaged.load() == int32_t(plugin.GetParam(kBypass)->Value()));
   const bool oversampling = plugin.GetParam(kOversampling)->Value() == 1.0;
-  Require(plugin.mOversample.load().mOversampleFactor == (oversampling ? 2 : 0));
-  Require(std::isfinite(plugin.mOutputGain.load()));
+  Require(vuno_test::Inspect(plugin).mOversample.load().mOversampleFactor == (oversampling ? 2 : 0));
+  Require(std::isfinite(vuno_test::Inspect(plugin).mOutputGain.load()));
 }
 
 // The chunk of the current state, as a host would fetch it: size first, then the record.

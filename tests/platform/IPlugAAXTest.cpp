@@ -17,6 +17,7 @@
 #include "TestHostContext.h"
 #include "TestRenderRecord.h"
 #include "VUNO.h"
+#include "VUNOEngineInspector.h"
 
 namespace
 {
@@ -127,10 +128,10 @@ std::vector<std::vector<float>> Reference(const std::vector<std::vector<float>>&
 HalfBandFir* const* Filters(VUNO& plugin)
 {
   static thread_local HalfBandFir* filters[4];
-  filters[0] = &plugin.mUpsamplerL;
-  filters[1] = &plugin.mUpsamplerR;
-  filters[2] = &plugin.mDownsamplerL;
-  filters[3] = &plugin.mDownsamplerR;
+  filters[0] = &vuno_test::Inspect(plugin).mUpsamplerL;
+  filters[1] = &vuno_test::Inspect(plugin).mUpsamplerR;
+  filters[2] = &vuno_test::Inspect(plugin).mDownsamplerL;
+  filters[3] = &vuno_test::Inspect(plugin).mDownsamplerR;
   return filters;
 }
 
@@ -297,30 +298,30 @@ TEST(IPlugAAXAutomation, HostUpdatesReachTheFrameworkParametersAndTheEngine)
 
   ASSERT_EQ(host.Update("1", 1.0), AAX_SUCCESS);
   EXPECT_EQ(plugin.GetParam(kAttack)->Value(), 15.0);
-  EXPECT_EQ(plugin.mAttackMap.mOutput.load(), 100.0);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mAttackMap.mOutput.load(), 100.0);
   ASSERT_EQ(host.Update("1", 0.5), AAX_SUCCESS);
   EXPECT_EQ(plugin.GetParam(kAttack)->Value(), 0.0) << "normalised 0.5 is 0 dB";
-  EXPECT_EQ(plugin.mAttackMap.mOutput.load(), 0.0);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mAttackMap.mOutput.load(), 0.0);
 
   ASSERT_EQ(host.Update("3", 0.0), AAX_SUCCESS);
   EXPECT_EQ(plugin.GetParam(kOutput)->Value(), -15.0);
-  EXPECT_NEAR(plugin.mOutputGain.load(), std::pow(10.0, -15.0 / 20.0), 1e-15);
+  EXPECT_NEAR(vuno_test::Inspect(plugin).mOutputGain.load(), std::pow(10.0, -15.0 / 20.0), 1e-15);
 
   ASSERT_EQ(host.Update("4", 0.0), AAX_SUCCESS);
-  EXPECT_EQ(plugin.mEngaged.load(), 0);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mEngaged.load(), 0);
   ASSERT_EQ(host.Update("4", 0.7), AAX_SUCCESS);
   EXPECT_EQ(plugin.GetParam(kBypass)->Value(), 1.0);
-  EXPECT_EQ(plugin.mEngaged.load(), 1);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mEngaged.load(), 1);
 
   ASSERT_EQ(host.Update("5", 1.0), AAX_SUCCESS);
-  EXPECT_EQ(plugin.mOversample.load().mOversampleFactor, 2);
-  EXPECT_EQ(plugin.mOversample.load().mOversampleLatency, 64);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.load().mOversampleFactor, 2);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.load().mOversampleLatency, 64);
   double normalized = -1.0;
   EXPECT_EQ(host.effect->GetParameterNormalizedValue("5", &normalized), AAX_SUCCESS);
   EXPECT_EQ(normalized, 1.0);
   ASSERT_EQ(host.Update("5", 0.2), AAX_SUCCESS);
-  EXPECT_EQ(plugin.mOversample.load().mOversampleFactor, 0);
-  EXPECT_EQ(plugin.mOversample.load().mOversampleLatency, 0);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.load().mOversampleFactor, 0);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.load().mOversampleLatency, 0);
 }
 
 TEST(IPlugAAXAutomation, FrameworkParameterUpdatesAreCountedTheMasterBypassIsNot)
@@ -341,7 +342,7 @@ TEST(IPlugAAXAutomation, FrameworkParameterUpdatesAreCountedTheMasterBypassIsNot
   double bypass = 0.0;
   EXPECT_EQ(host.effect->GetParameterNormalizedValue(kMasterBypass, &bypass), AAX_SUCCESS);
   EXPECT_EQ(bypass, 1.0);
-  EXPECT_EQ(host.plugin->mEngaged.load(), 1);
+  EXPECT_EQ(vuno_test::Inspect(*host.plugin).mEngaged.load(), 1);
   const double expected[] = {0.0, 7.5, 0.0, 1.0, 1.0};
   for (int i = 0; i < kParamCount; ++i) EXPECT_EQ(host.plugin->GetParam(i)->Value(), expected[i]);
 
@@ -396,7 +397,7 @@ TEST(IPlugAAXAutomation, WithoutAnAutomationDelegateASetIsAppliedAtOnce)
   host.plugin->EndInformHostOfParamChange(kOversampling);
   EXPECT_TRUE(host.context.AutomationCalls().empty());
   EXPECT_EQ(host.plugin->GetParam(kOversampling)->Value(), 1.0);
-  EXPECT_EQ(host.plugin->mOversample.load().mOversampleFactor, 2);
+  EXPECT_EQ(vuno_test::Inspect(*host.plugin).mOversample.load().mOversampleFactor, 2);
 }
 
 // A small plug-in on the same framework that records what the AAX layer does to it.
@@ -682,7 +683,7 @@ TEST_P(IPlugAAXBlockGrowth, ABlockLongerThanAnyBeforeClearsTheFilters)
   }
   for (int f = 0; f < 4; ++f)
     EXPECT_EQ(HistoryIsZero(*Filters(*host.plugin)[f]), growth.mCleared) << "filter " << f;
-  const double followers = host.plugin->mEnvMediumState + host.plugin->mEnvFastState;
+  const double followers = vuno_test::Inspect(*host.plugin).mEnvMediumState + vuno_test::Inspect(*host.plugin).mEnvFastState;
   EXPECT_GT(followers, 0.0) << "the followers are not reset";
 }
 
@@ -743,9 +744,9 @@ TEST_P(IPlugAAXMasterBypass, OutputIsTheInputDelayedByTheReportedLatency)
   ASSERT_EQ(host.plugin->GetLatency(), latency);
 
   host.Update(kMasterBypass, 1.0);
-  std::vector<double> historyBefore(std::begin(host.plugin->mUpsamplerL.mHistory),
-                                    std::end(host.plugin->mUpsamplerL.mHistory));
-  const double followerBefore = host.plugin->mEnvMediumState;
+  std::vector<double> historyBefore(std::begin(vuno_test::Inspect(*host.plugin).mUpsamplerL.mHistory),
+                                    std::end(vuno_test::Inspect(*host.plugin).mUpsamplerL.mHistory));
+  const double followerBefore = vuno_test::Inspect(*host.plugin).mEnvMediumState;
 
   constexpr int kFrames = 300;
   std::vector<std::vector<float>> in(size_t(bypass.mChannels), std::vector<float>(kFrames));
@@ -761,10 +762,10 @@ TEST_P(IPlugAAXMasterBypass, OutputIsTheInputDelayedByTheReportedLatency)
         << "channel " << c << " frame " << i;
 
   // The engine stood still.
-  EXPECT_EQ(std::vector<double>(std::begin(host.plugin->mUpsamplerL.mHistory),
-                                std::end(host.plugin->mUpsamplerL.mHistory)),
+  EXPECT_EQ(std::vector<double>(std::begin(vuno_test::Inspect(*host.plugin).mUpsamplerL.mHistory),
+                                std::end(vuno_test::Inspect(*host.plugin).mUpsamplerL.mHistory)),
             historyBefore);
-  EXPECT_EQ(host.plugin->mEnvMediumState, followerBefore);
+  EXPECT_EQ(vuno_test::Inspect(*host.plugin).mEnvMediumState, followerBefore);
   EXPECT_EQ(host.context.LatencyReports().size(), bypass.mOversampling ? 1u : 0u);
 }
 
@@ -845,10 +846,10 @@ TEST(IPlugAAXLifecycle, InitializeTakesTheHostSampleRateAndUninitializeGivesBack
   AAX_IEffectParameters* effect = plugin;
   effect->AddRef();
   EXPECT_EQ(plugin->GetSampleRate(), 48000.0);
-  plugin->mUpsamplerL.mHistory[3] = 1.0;
+  vuno_test::Inspect(*plugin).mUpsamplerL.mHistory[3] = 1.0;
   ASSERT_EQ(effect->Initialize(&context), AAX_SUCCESS);
   EXPECT_EQ(plugin->GetSampleRate(), 96000.0);
-  EXPECT_TRUE(HistoryIsZero(plugin->mUpsamplerL)) << "EffectInit resets the processing";
+  EXPECT_TRUE(HistoryIsZero(vuno_test::Inspect(*plugin).mUpsamplerL)) << "EffectInit resets the processing";
   EXPECT_EQ(context.References(), 2) << "controller and automation delegate";
   ASSERT_EQ(effect->Uninitialize(), AAX_SUCCESS);
   EXPECT_EQ(context.References(), 0);

@@ -15,6 +15,7 @@
 
 #include "StateTestSupport.h"
 #include "TestHostContext.h"
+#include "VUNOEngineInspector.h"
 
 using namespace vuno_test;
 using vunotest::AutomationCall;
@@ -117,8 +118,8 @@ struct Snapshot
 {
   explicit Snapshot(const VUNO& plugin)
       : mValues(Values(plugin)), mKeptWidth(plugin.mKeptWidth), mKeptHeight(plugin.mKeptHeight),
-        mKeptScale(plugin.mKeptScale), mEngaged(plugin.mEngaged.load()),
-        mOutputGain(plugin.mOutputGain.load())
+        mKeptScale(plugin.mKeptScale), mEngaged(vuno_test::Inspect(plugin).mEngaged.load()),
+        mOutputGain(vuno_test::Inspect(plugin).mOutputGain.load())
   {
     plugin.GetNumberOfChanges(&mChanges);
   }
@@ -269,7 +270,7 @@ TEST_F(ChunkProtocolTest, RestoringANegativeOrHugeSizeIsRefusedAndChangesNothing
     EXPECT_EQ(mPlugin->SetChunk(kChunkID, record.Get()), AAX_ERROR_INVALID_ARGUMENT);
     EXPECT_EQ(AAX_ERROR_INVALID_ARGUMENT, -20008);
     EXPECT_TRUE(Snapshot(*mPlugin) == before);
-    EXPECT_EQ(mPlugin->mAttackMap.mOutput.load(), 12345.0); // nothing announced
+    EXPECT_EQ(vuno_test::Inspect(*mPlugin).mAttackMap.mOutput.load(), 12345.0); // nothing announced
   }
   EXPECT_TRUE(mHost.AutomationCalls().empty());
 }
@@ -375,12 +376,12 @@ std::vector<double> Render(VUNO& plugin, int frames)
 
 void ExpectSameEngineSettings(const VUNO& a, const VUNO& b)
 {
-  EXPECT_EQ(a.mOutputGain.load(), b.mOutputGain.load());
-  EXPECT_EQ(a.mEngaged.load(), b.mEngaged.load());
-  EXPECT_EQ(a.mOversample.load().mOversampleFactor, b.mOversample.load().mOversampleFactor);
-  EXPECT_EQ(a.mOversample.load().mOversampleLatency, b.mOversample.load().mOversampleLatency);
-  for (const auto& maps : {std::make_pair(&a.mAttackMap, &b.mAttackMap),
-                           std::make_pair(&a.mSustainMap, &b.mSustainMap)})
+  EXPECT_EQ(vuno_test::Inspect(a).mOutputGain.load(), vuno_test::Inspect(b).mOutputGain.load());
+  EXPECT_EQ(vuno_test::Inspect(a).mEngaged.load(), vuno_test::Inspect(b).mEngaged.load());
+  EXPECT_EQ(vuno_test::Inspect(a).mOversample.load().mOversampleFactor, vuno_test::Inspect(b).mOversample.load().mOversampleFactor);
+  EXPECT_EQ(vuno_test::Inspect(a).mOversample.load().mOversampleLatency, vuno_test::Inspect(b).mOversample.load().mOversampleLatency);
+  for (const auto& maps : {std::make_pair(&vuno_test::Inspect(a).mAttackMap, &vuno_test::Inspect(b).mAttackMap),
+                           std::make_pair(&vuno_test::Inspect(a).mSustainMap, &vuno_test::Inspect(b).mSustainMap)})
   {
     EXPECT_EQ(maps.first->mInput.load(), maps.second->mInput.load());
     EXPECT_EQ(maps.first->mInMin.load(), maps.second->mInMin.load());

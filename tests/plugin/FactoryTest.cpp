@@ -4,6 +4,7 @@
 
 #include "ACFUnknown.h"
 #include "VUNO.h"
+#include "VUNOEngineInspector.h"
 
 namespace
 {
@@ -26,7 +27,7 @@ TEST(Factory, EveryCallGivesANewInstanceWithNoReferenceAndItsOwnState)
   first->GetParam(kAttack)->Set(9.0);
   first->OnParamValueChanged(kAttack);
   EXPECT_EQ(second->GetParam(kAttack)->Value(), 0.0);
-  EXPECT_EQ(second->mAttackMap.mOutput.load(), 0.0);
+  EXPECT_EQ(vuno_test::Inspect(*second).mAttackMap.mOutput.load(), 0.0);
 
   EXPECT_EQ(firstEffect->Release(), 0u);
   EXPECT_EQ(secondEffect->Release(), 0u);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "StateTestSupport.h"
+#include "VUNOEngineInspector.h"
 
 using namespace vuno_test;
 
@@ -131,7 +132,7 @@ TEST(StateChunkTest, ShortChunkOf36BytesDisengagesTheProcessing)
   const std::vector<uint8_t> bytes = MakeChunk(194, 527, 1.0f, {1.0, 2.0, 3.0, 1.0, 0.0});
   Read(plugin, bytes, 36);
   EXPECT_EQ(plugin.GetParam(kBypass)->Value(), 0.0);
-  EXPECT_EQ(plugin.mEngaged.load(), 0);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mEngaged.load(), 0);
 }
 
 // Records every announcement the framework's reader makes: the index the plug-in's hook

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "VUNO.h"
+#include "VUNOEngineInspector.h"
 
 namespace vuno_test
 {
@@ -86,11 +87,11 @@ inline ParamValues Values(const VUNO& plugin)
 // announced shows.
 inline void ScrambleEngineSettings(VUNO& plugin)
 {
-  plugin.mOutputGain = -1.0;
-  plugin.mEngaged = 7;
-  plugin.mOversample = OversampleSetting{5, 5};
-  plugin.mAttackMap.mOutput = 12345.0;
-  plugin.mSustainMap.mOutput = 12345.0;
+  vuno_test::Inspect(plugin).mOutputGain = -1.0;
+  vuno_test::Inspect(plugin).mEngaged = 7;
+  vuno_test::Inspect(plugin).mOversample = OversampleSetting{5, 5};
+  vuno_test::Inspect(plugin).mAttackMap.mOutput = 12345.0;
+  vuno_test::Inspect(plugin).mSustainMap.mOutput = 12345.0;
 }
 
 // Every engine setting follows its parameter: the maps take -15..15 dB onto -100..100, the
@@ -98,11 +99,11 @@ inline void ScrambleEngineSettings(VUNO& plugin)
 inline void ExpectEngineFollowsParameters(const VUNO& plugin)
 {
   const ParamValues v = Values(plugin);
-  EXPECT_NEAR(plugin.mAttackMap.mOutput.load(), v[kAttack] * 200.0 / 30.0, 1e-9);
-  EXPECT_NEAR(plugin.mSustainMap.mOutput.load(), v[kSustain] * 200.0 / 30.0, 1e-9);
-  EXPECT_NEAR(plugin.mOutputGain.load(), std::pow(10.0, v[kOutput] / 20.0), 1e-12);
-  EXPECT_EQ(plugin.mEngaged.load(), int32_t(v[kBypass]));
-  const OversampleSetting oversample = plugin.mOversample.load();
+  EXPECT_NEAR(vuno_test::Inspect(plugin).mAttackMap.mOutput.load(), v[kAttack] * 200.0 / 30.0, 1e-9);
+  EXPECT_NEAR(vuno_test::Inspect(plugin).mSustainMap.mOutput.load(), v[kSustain] * 200.0 / 30.0, 1e-9);
+  EXPECT_NEAR(vuno_test::Inspect(plugin).mOutputGain.load(), std::pow(10.0, v[kOutput] / 20.0), 1e-12);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mEngaged.load(), int32_t(v[kBypass]));
+  const OversampleSetting oversample = vuno_test::Inspect(plugin).mOversample.load();
   EXPECT_EQ(oversample.mOversampleFactor, v[kOversampling] == 1.0 ? 2 : 0);
   EXPECT_EQ(oversample.mOversampleLatency, v[kOversampling] == 1.0 ? 64 : 0);
 }

@@ -10,6 +10,7 @@
 
 #include "../engine/EngineHarness.h"
 #include "VUNO.h"
+#include "VUNOEngineInspector.h"
 
 namespace
 {
@@ -45,11 +46,11 @@ TEST(VUNOTest, FreshEngineIsAtRestWithTheDefaultSettings)
   auto storage = std::make_unique<DirtyMemoryPlugin>();
   VUNO& plugin = **storage;
 
-  EXPECT_EQ(plugin.mOutputGain.load(), 1.0);
-  EXPECT_EQ(plugin.mEngaged.load(), 1);
-  EXPECT_EQ(plugin.mOversample.load().mOversampleFactor, 0);
-  EXPECT_EQ(plugin.mOversample.load().mOversampleLatency, 0);
-  for (const RangeMap* map : {&plugin.mAttackMap, &plugin.mSustainMap})
+  EXPECT_EQ(vuno_test::Inspect(plugin).mOutputGain.load(), 1.0);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mEngaged.load(), 1);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.load().mOversampleFactor, 0);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.load().mOversampleLatency, 0);
+  for (const RangeMap* map : {&vuno_test::Inspect(plugin).mAttackMap, &vuno_test::Inspect(plugin).mSustainMap})
   {
     EXPECT_EQ(map->mInput.load(), 0.0);
     EXPECT_EQ(map->mInMin.load(), -15.0);
@@ -58,21 +59,18 @@ TEST(VUNOTest, FreshEngineIsAtRestWithTheDefaultSettings)
     EXPECT_EQ(map->mOutMax.load(), 100.0);
     EXPECT_EQ(map->mOutput.load(), 0.0);
   }
-  EXPECT_EQ(plugin.mEnvMediumState, 0.0);
-  EXPECT_EQ(plugin.mEnvFastState, 0.0);
-  EXPECT_EQ(plugin.mEnvSlowState, 0.0);
-  EXPECT_EQ(plugin.mShapingGain, 0.0);
-  EXPECT_EQ(plugin.mDenormalOffset, 1e-15);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mEnvMediumState, 0.0);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mEnvFastState, 0.0);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mEnvSlowState, 0.0);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mShapingGain, 0.0);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mDenormalOffset, 1e-15);
 
   for (const HalfBandFir* filter :
-       {&plugin.mUpsamplerL, &plugin.mUpsamplerR, &plugin.mDownsamplerL, &plugin.mDownsamplerR})
+       {&vuno_test::Inspect(plugin).mUpsamplerL, &vuno_test::Inspect(plugin).mUpsamplerR, &vuno_test::Inspect(plugin).mDownsamplerL, &vuno_test::Inspect(plugin).mDownsamplerR})
   {
     EXPECT_EQ(filter->mOffset, 1e-15);
     for (int i = 0; i < HalfBandFir::kNumTaps; ++i)
-    {
       EXPECT_EQ(filter->mHistory[i], 0.0) << i;
-      EXPECT_EQ(filter->mCoeffs[i], 0.0) << i;
-    }
   }
   EXPECT_EQ(plugin.GetLatency(), 0);
   EXPECT_EQ(plugin.GetSampleRate(), 48000.0);

@@ -10,6 +10,7 @@
 
 #include "../EngineHarness.h"
 #include "VUNO.h"
+#include "VUNOEngineInspector.h"
 
 namespace
 {
@@ -18,15 +19,15 @@ using vuno_test::SetParameter;
 // The settings alone (no follower state or offset), for comparing two instances.
 std::vector<double> Settings(const VUNO& plugin)
 {
-  const OversampleSetting oversample = plugin.mOversample.load();
-  return {plugin.mOutputGain.load(),
-          double(plugin.mEngaged.load()),
+  const OversampleSetting oversample = vuno_test::Inspect(plugin).mOversample.load();
+  return {vuno_test::Inspect(plugin).mOutputGain.load(),
+          double(vuno_test::Inspect(plugin).mEngaged.load()),
           double(oversample.mOversampleFactor),
           double(oversample.mOversampleLatency),
-          plugin.mAttackMap.mInput.load(),
-          plugin.mAttackMap.mOutput.load(),
-          plugin.mSustainMap.mInput.load(),
-          plugin.mSustainMap.mOutput.load()};
+          vuno_test::Inspect(plugin).mAttackMap.mInput.load(),
+          vuno_test::Inspect(plugin).mAttackMap.mOutput.load(),
+          vuno_test::Inspect(plugin).mSustainMap.mInput.load(),
+          vuno_test::Inspect(plugin).mSustainMap.mOutput.load()};
 }
 
 TEST(ParameterThreadsTest, ChangesFromAnotherThreadArriveWholeWhileBlocksRun)

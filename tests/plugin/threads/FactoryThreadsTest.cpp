@@ -9,6 +9,7 @@
 
 #include "ACFUnknown.h"
 #include "VUNO.h"
+#include "VUNOEngineInspector.h"
 
 namespace
 {
@@ -42,7 +43,7 @@ void ExpectFreshAndDistinct(const std::vector<VUNO*>& instances)
     const double defaults[] = {0.0, 0.0, 0.0, 1.0, 0.0};
     for (int p = 0; p < kParamCount; ++p)
       EXPECT_EQ(instances[i]->GetParam(p)->Value(), defaults[p]);
-    EXPECT_EQ(instances[i]->mEngaged.load(), 1);
+    EXPECT_EQ(vuno_test::Inspect(*instances[i]).mEngaged.load(), 1);
   }
 }
 

@@ -1,0 +1,64 @@
+// Two float64 lanes, left and right, that always go through the same operations in the same
+// order: one SSE2 register where the processor has SSE2, two plain doubles elsewhere. Every
+// operation is the IEEE operation of each lane on its own, so both forms give the same bits.
+#pragma once
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#if defined(__SSE2__)
+
+struct StereoLanes
+{
+  __m128d mValue;
+};
+
+// p[0] is the left lane, p[1] the right; p needs no particular alignment.
+inline StereoLanes LoadLanes(const double* p) { return {_mm_loadu_pd(p)}; }
+inline void StoreLanes(double* p, StereoLanes v) { _mm_storeu_pd(p, v.mValue); }
+inline StereoLanes MakeLanes(double left, double right) { return {_mm_set_pd(right, left)}; }
+inline double LeftLane(StereoLanes v) { return _mm_cvtsd_f64(v.mValue); }
+inline double RightLane(StereoLanes v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v.mValue, v.mValue)); }
+
+inline StereoLanes operator+(StereoLanes a, StereoLanes b) { return {_mm_add_pd(a.mValue, b.mValue)}; }
+inline StereoLanes operator-(StereoLanes a, StereoLanes b) { return {_mm_sub_pd(a.mValue, b.mValue)}; }
+inline StereoLanes operator*(StereoLanes a, StereoLanes b) { return {_mm_mul_pd(a.mValue, b.mValue)}; }
+// The sign bit flipped, as unary minus does it (so +0 becomes -0).
+inline StereoLanes operator-(StereoLanes a) { return {_mm_xor_pd(a.mValue, _mm_set1_pd(-0.0))}; }
+
+// True when both lanes are at most `limit` in magnitude (false for a NaN lane).
+inline bool BothWithin(StereoLanes v, double limit)
+{
+  const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), v.mValue);
+  return _mm_movemask_pd(_mm_cmple_pd(magnitude, _mm_set1_pd(limit))) == 3;
+}
+
+#else
+
+struct StereoLanes
+{
+  double mLeft, mRight;
+};
+
+inline StereoLanes LoadLanes(const double* p) { return {p[0], p[1]}; }
+inline void StoreLanes(double* p, StereoLanes v)
+{
+  p[0] = v.mLeft;
+  p[1] = v.mRight;
+}
+inline StereoLanes MakeLanes(double left, double right) { return {left, right}; }
+inline double LeftLane(StereoLanes v) { return v.mLeft; }
+inline double RightLane(StereoLanes v) { return v.mRight; }
+
+inline StereoLanes operator+(StereoLanes a, StereoLanes b) { return {a.mLeft + b.mLeft, a.mRight + b.mRight}; }
+inline StereoLanes operator-(StereoLanes a, StereoLanes b) { return {a.mLeft - b.mLeft, a.mRight - b.mRight}; }
+inline StereoLanes operator*(StereoLanes a, StereoLanes b) { return {a.mLeft * b.mLeft, a.mRight * b.mRight}; }
+inline StereoLanes operator-(StereoLanes a) { return {-a.mLeft, -a.mRight}; }
+
+inline bool BothWithin(StereoLanes v, double limit)
+{
+  return (v.mLeft <= limit && v.mLeft >= -limit) && (v.mRight <= limit && v.mRight >= -limit);
+}
+
+#endif

@@ -1,0 +1,129 @@
+// The transient-shaping engine: three peak followers of the stereo input, the attack/sustain
+// gain law, a gain stage at the input rate or oversampled by 2 between half-band filters, the
+// output gain and the engage switch. It knows nothing of the plug-in framework: the plug-in
+// hands it parameter values and the sample rate, runs its blocks and reports its latency.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "HalfBandFir.h"
+
+// A linear range map: mOutput = (mInput - mInMin) / (mInMax - mInMin) x (mOutMax - mOutMin)
+// + mOutMin. Written by the setting's setter; the block processing reads only mOutput.
+struct RangeMap
+{
+  std::atomic<double> mInput{0.0};
+  std::atomic<double> mInMin{0.0};
+  std::atomic<double> mInMax{0.0};
+  std::atomic<double> mOutMin{0.0};
+  std::atomic<double> mOutMax{0.0};
+  std::atomic<double> mOutput{0.0};
+};
+
+// The oversampling factor and the latency it adds, published together so that the audio
+// thread never pairs the factor of one change with the latency of another.
+struct OversampleSetting
+{
+  int32_t mOversampleFactor;  // sub-samples per input sample: 0 (input rate) or 2
+  int32_t mOversampleLatency; // input-rate samples the oversampled path adds: 0 or 64
+};
+
+class VUNOEngine
+{
+public:
+  // First values: shaping gain 0, offsets +1e-15, filters cleared, followers at rest, and the
+  // settings as the defaults give them once the plug-in has handed them over.
+  VUNOEngine();
+
+  // Settings, from the parameters' own values. Any parameter thread; no allocation, no lock.
+  void SetAttack(double dB);           // "Attack": -15..15 dB onto -100..100
+  void SetSustain(double dB);          // "Sustain": mapped the same way
+  void SetOutput(double dB);           // "Output": 10^(dB/20)
+  void SetEngaged(double value);       // "Bypass": 1 processes, 0 passes; others change nothing
+  void SetOversampling(double value);  // "Oversampling": 1 on, 0 off; others change nothing
+
+  // Audio thread; no allocation, no lock, no system call. Shapes nFrames stereo frames at
+  // sampleRate Hz. inputs and outputs hold two channel pointers each, nFrames long; an output
+  // channel may be the input channel of the same side. nFrames <= 0 touches no sample.
+  void Process(const double* const* inputs, double* const* outputs, int nFrames, double sampleRate);
+
+  // Clears the four filters of the oversampled stage; nothing else. Audio thread, or the host
+  // thread while no block runs.
+  void Reset();
+
+  // The latency the engine asks the host for now: 64 while oversampling is on and the
+  // processing engaged, else 0. Any thread.
+  int32_t GetLatency() const;
+
+private:
+  friend class VUNOEngineInspector; // the tests read and seed the private state through it
+
+  // Per chunk of frames: the frame-by-frame part (offset, followers, gain law and the reads
+  // of the settings), then the filters of the oversampled stage for the chunk's sub-samples,
+  // then the outputs.
+  void FollowChunk(const double* inL, const double* inR, int first, int frames);
+  void QueueSubSample(int frame, int subSample);
+  void RunFilters();
+  void WriteChunk(const double* inL, const double* inR, double* outL, double* outR, int first,
+                  int frames);
+  void UpdateCoefficients(double sampleRate);
+
+  // Settings: written by the setters on any parameter thread, read by the audio thread.
+  std::atomic<double> mOutputGain{1.0};        // linear, 10^(dB/20) of "Output"
+  std::atomic<int32_t> mEngaged{1};            // 1: output the processed signal; 0: the input
+  std::atomic<OversampleSetting> mOversample{OversampleSetting{0, 0}};
+  RangeMap mAttackMap;                         // "Attack" -15..15 dB onto -100..100
+  RangeMap mSustainMap;                        // "Sustain", mapped the same way
+
+  // Envelope followers (audio thread only): coefficients B = -e^(-k/fs), A = 1 - e^(-k/fs)
+  // for k = 30 (medium), 1250 (fast), 3 (slow) per second, computed when the rate changes.
+  double mEnvMediumB, mEnvMediumA;
+  double mEnvFastB, mEnvFastA;
+  double mEnvSlowB, mEnvSlowA;
+  double mDetectorInput;                        // larger magnitude of the two offset inputs
+  double mEnvMediumRoot, mEnvFastRoot, mEnvSlowRoot; // square roots of the states
+  double mEnvMediumState, mEnvFastState, mEnvSlowState; // follower states; 0 is at rest
+
+  // Gain and anti-denormal offset (audio thread only).
+  double mShapingGain;                          // the attack/sustain gain of this sample
+  double mOffsetInputL, mOffsetInputR;          // inputs plus the anti-denormal offset
+  double mDenormalOffset;                       // +-1e-15, sign flipped before every sample
+
+  // Filters of the oversampled stage (audio thread only).
+  HalfBandFir mUpsamplerL, mUpsamplerR;         // interpolating, after zero stuffing
+  HalfBandFir mDownsamplerL, mDownsamplerR;     // decimating
+
+  // Working samples (audio thread only) of the latest frame.
+  double mOversampledL, mOversampledR;          // at twice the sample rate
+  double mDecimatedL, mDecimatedR;              // sub-sample 0's decimated result
+  double mShapedL, mShapedR;                    // before the offset is removed and gain applied
+
+  // The rate the follower coefficients were computed for (NaN: not yet).
+  double mCoefficientRate;
+
+  // One chunk of frames between the passes (audio thread only).
+  static constexpr int kChunkFrames = 256;
+  static constexpr int kMaxQueuedCalls = 2 * kChunkFrames;
+  struct ChunkFrame
+  {
+    double mOffsetInput[2];  // left and right input plus the frame's offset
+    double mOffset;          // the frame's anti-denormal offset
+    double mGain;            // its shaping gain
+    double mOutputGain[2];   // the output gain as read for the left and the right sample
+    double mDecimated[2];    // sub-sample 0's result, once the filters have run
+    int32_t mLastFactor;     // the oversampling factor as last read in the frame
+    int32_t mEngaged;        // the engage switch as read in the frame
+    bool mHasSubSample;      // the frame went through the filters
+  };
+  ChunkFrame mChunk[kChunkFrames];
+  // Sub-samples waiting for the filters, in the order the stage takes them.
+  struct QueuedCall
+  {
+    int mFrame;        // its frame in the chunk
+    bool mFirst;       // sub-sample 0, whose decimated result the frame keeps
+  };
+  alignas(16) double mQueuedSamples[2 * kMaxQueuedCalls]; // left, right of each queued call
+  QueuedCall mQueued[kMaxQueuedCalls];
+  int mQueuedCalls = 0;
+};
