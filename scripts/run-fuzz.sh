@@ -12,13 +12,11 @@ seconds=${VUNO_FUZZ_SECONDS:-60}
 jobs=${VUNO_FUZZ_JOBS:-3}
 build=build/fuzz
 
-# Every library is instrumented for coverage and the sanitizers; the fuzzer adds libFuzzer's
-# main. Warnings stay on but are not fatal here: clang may warn where the main build's gcc
-# does not, and the main build is the one that holds the line.
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVUNO_FUZZ=ON -DVUNO_WERROR=OFF -DVUNO_SANITIZE=address,undefined \
-  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link
-cmake --build "$build" --target vuno_chunk_fuzzer -j "$jobs"
+# The fuzz preset (CMakePresets.json, build/fuzz): every library instrumented for coverage and
+# the sanitizers; the fuzzer adds libFuzzer's main. Warnings stay on but are not fatal there:
+# clang may warn where the main build's gcc does not, and the main build holds the line.
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
 
 # New inputs go to a scratch folder, so the committed corpus stays as it is.
 scratch=$(mktemp -d)
