@@ -26,7 +26,6 @@ Command SetupRenderCommand(CLI::App& app);
 Command SetupDemoCommand(CLI::App& app);
 Command SetupStateCommand(CLI::App& app);
 Command SetupEditorCommand(CLI::App& app);
-Command SetupEditorCommand(CLI::App& app);
 
 // Parses the command line, runs the one command given and turns every failure into one line
 // on stderr and its exit code: 2 for usage, 1 for files and the module. Main thread.
