@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "HostErrors.h"
 
@@ -220,8 +221,28 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes)
 bool SameFile(const std::string& first, const std::string& second)
 {
   struct stat a, b;
-  if (stat(first.c_str(), &a) != 0 || stat(second.c_str(), &b) != 0) return false;
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  if (stat(first.c_str(), &a) == 0 && stat(second.c_str(), &b) == 0)
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  // One of them is not there yet: the same name in the same folder is still the same file.
+  const auto split = [](const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return std::make_pair(std::string("."), path);
+    return std::make_pair(slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1));
+  };
+  const auto [firstFolder, firstName] = split(first);
+  const auto [secondFolder, secondName] = split(second);
+  if (firstName != secondName || firstName.empty()) return false;
+  return stat(firstFolder.c_str(), &a) == 0 && stat(secondFolder.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+void CheckOutputIsNotAnother(const NamedFile& output, const std::vector<NamedFile>& others)
+{
+  if (output.mPath.empty()) return;
+  for (const NamedFile& other : others)
+    if (!other.mPath.empty() && SameFile(output.mPath, other.mPath))
+      throw UsageError(output.mName + " " + output.mPath + " is the same file as " + other.mName +
+                       "; choose another name");
 }
 
 AudioData ReadAudioFile(const std::string& path)

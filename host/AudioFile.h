@@ -94,8 +94,23 @@ void WriteBytes(PendingFile& file, const std::vector<uint8_t>& bytes);
 // or unreadable one).
 std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes);
 
-// True when both paths name the same existing file, through links and other spellings too.
+// True when both paths name the same file, through links and other spellings too: the same
+// existing file (symbolic or hard links), or the same name in the same folder for a file that
+// does not exist yet.
 bool SameFile(const std::string& first, const std::string& second);
+
+// A file a command reads or writes, with the name the command line gives it ("IN", "OUT",
+// "--save-state").
+struct NamedFile
+{
+  std::string mName;
+  std::string mPath;
+};
+
+// Throws UsageError when `output` is the same file as one of `others` (see SameFile): writing
+// it would destroy a file the command reads, or another of its outputs. Entries with an empty
+// path are left out.
+void CheckOutputIsNotAnother(const NamedFile& output, const std::vector<NamedFile>& others);
 
 // A whole audio file in memory, for the demo's measurements and for tests.
 struct AudioData

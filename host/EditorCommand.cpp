@@ -190,6 +190,7 @@ int RunEditor(const EditorOptions& options)
     throw UsageError("--dpi " + std::to_string(*options.mDpi) + ": expected 24 to 960");
   if (options.mScale && !(std::isfinite(*options.mScale) && *options.mScale > 0.0f))
     throw UsageError("--scale: expected a positive number");
+  CheckOutputIsNotAnother({"--screenshot", options.mScreenshot}, {{"the --load-state file", options.mLoadState}});
   std::vector<uint8_t> state;
   if (!options.mLoadState.empty()) state = ReadWholeFile(options.mLoadState, kMaxStateFileBytes);
 

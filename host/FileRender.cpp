@@ -130,12 +130,11 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
   if (reader.Channels() > 2)
     throw HostError(request.mInputPath + " has " + std::to_string(reader.Channels()) +
                     " channels; the host renders mono and stereo files only");
-  if (SameFile(request.mInputPath, request.mOutputPath))
-    throw UsageError("OUT " + request.mOutputPath + " is the same file as IN; choose another name");
-  if (!request.mSaveStatePath.empty() &&
-      (request.mSaveStatePath == request.mOutputPath || SameFile(request.mSaveStatePath, request.mOutputPath) ||
-       SameFile(request.mSaveStatePath, request.mInputPath)))
-    throw UsageError("--save-state " + request.mSaveStatePath + " would overwrite IN or OUT");
+  const NamedFile inputFile{"IN", request.mInputPath};
+  const NamedFile stateInputFile{"the --load-state file", request.mLoadStatePath};
+  const NamedFile outputFile{"OUT", request.mOutputPath};
+  CheckOutputIsNotAnother(outputFile, {inputFile, stateInputFile});
+  CheckOutputIsNotAnother({"--save-state", request.mSaveStatePath}, {inputFile, stateInputFile, outputFile});
 
   const int64_t frames = reader.Frames();
   for (const ParameterChange& change : request.mChanges)

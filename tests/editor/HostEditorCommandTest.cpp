@@ -156,9 +156,11 @@ TEST_F(HostEditorCommand, ARestoredGeometryOpensTheEditorAtIt)
 
 TEST_F(HostEditorCommand, FailuresEndWithOneLineAndTheirExitCode)
 {
+  const std::string state = PathOf("state.bin");
+  std::ofstream(state, std::ios::binary) << std::string(52, '\0');
   const struct
   {
-    const char* mArguments;
+    std::string mArguments;
     const char* mEnvironment;
     int mExitCode;
   } cases[] = {
@@ -173,6 +175,7 @@ TEST_F(HostEditorCommand, FailuresEndWithOneLineAndTheirExitCode)
       {"--module /nonexistent/VUNO.aaxplugin --screenshot x.png", "", 1},
       {"--screenshot x.png", "DISPLAY=:9999", 1},
       {"--screenshot /nonexistent/dir/x.png", "", 1},
+      {"--load-state '" + state + "' --screenshot '" + state + "'", "", 2},
   };
   for (const auto& c : cases)
   {
@@ -183,6 +186,9 @@ TEST_F(HostEditorCommand, FailuresEndWithOneLineAndTheirExitCode)
     EXPECT_EQ(run.mErrors.find('\n'), run.mErrors.size() - 1) << run.mErrors; // one line
     EXPECT_EQ(run.mErrors.rfind("vuno-host: error: ", 0), 0u) << run.mErrors;
   }
+  std::ifstream stored(state, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), std::istreambuf_iterator<char>()),
+            std::string(52, '\0')); // the state file was not overwritten
 }
 
 } // namespace

@@ -132,15 +132,19 @@ TEST_F(HostCommandsTest, BadInputGivesOneLineItsExitCodeAndNoFile)
   vunohost::WriteAudioFile(PathOf("three.wav"), TestSignal(3, 2400));
   WriteFile("text.wav", "not audio at all\n");
   ASSERT_EQ(symlink(PathOf("in.wav").c_str(), PathOf("link.wav").c_str()), 0);
+  WriteFile("state.bin", std::string(52, '\0'));
+  ASSERT_EQ(symlink(PathOf("state.bin").c_str(), PathOf("state-link.bin").c_str()), 0);
+  ASSERT_EQ(link(PathOf("state.bin").c_str(), PathOf("state-hard.bin").c_str()), 0);
   const std::vector<uint8_t> inputBytes = vunohost::ReadWholeFile(PathOf("in.wav"), 1u << 20);
+  const std::vector<uint8_t> stateBytes = vunohost::ReadWholeFile(PathOf("state.bin"), 1u << 20);
   const std::vector<std::string> before = Listing();
 
-  const std::string in = PathOf("in.wav"), out = PathOf("out.wav");
+  const std::string in = PathOf("in.wav"), out = PathOf("out.wav"), state = PathOf("state.bin");
   const struct
   {
     std::vector<std::string> mArguments;
     int mExitCode;
-    const char* mMessage;
+    std::string mMessage;
   } cases[] = {
     {{"render", PathOf("missing.wav"), out}, 1, "No such file"},
     {{"render", PathOf("text.wav"), out}, 1, "not an audio file"},
@@ -165,7 +169,14 @@ TEST_F(HostCommandsTest, BadInputGivesOneLineItsExitCodeAndNoFile)
      "failed to register: -20004 (AAX_ERROR_NULL_OBJECT) (module: no descriptor for you)"},
     {{"render", in, out, "--load-state", PathOf("missing.bin")}, 1, "cannot read"},
     {{"render", in, PathOf("no/such/folder/out.wav")}, 1, "cannot write"},
-    {{"render", in, out, "--save-state", in}, 2, "would overwrite IN or OUT"},
+    {{"render", in, out, "--save-state", in}, 2, "--save-state " + in + " is the same file as IN"},
+    {{"render", in, out, "--save-state", out}, 2, "is the same file as OUT"},
+    {{"render", in, out, "--save-state", mFolder + "/./out.wav"}, 2, "is the same file as OUT"},
+    {{"render", in, state, "--load-state", state}, 2, "OUT " + state + " is the same file as the --load-state file"},
+    {{"render", in, PathOf("state-link.bin"), "--load-state", state}, 2, "same file as the --load-state file"},
+    {{"render", in, PathOf("state-hard.bin"), "--load-state", state}, 2, "same file as the --load-state file"},
+    {{"render", in, out, "--load-state", state, "--save-state", PathOf("state-link.bin")}, 2,
+     "--save-state " + PathOf("state-link.bin") + " is the same file as the --load-state file"},
     {{"state", "show", PathOf("missing.bin")}, 1, "cannot read"},
     {{"state"}, 2, "subcommand is required"},
     {{"info", "--module", VUNO_FAILING_MODULE_PATH}, 1, "failed to register"},
@@ -189,6 +200,7 @@ TEST_F(HostCommandsTest, BadInputGivesOneLineItsExitCodeAndNoFile)
     EXPECT_EQ(run.mOut, "");
     EXPECT_EQ(Listing(), before); // no OUT, no temporary file
     EXPECT_EQ(vunohost::ReadWholeFile(in, 1u << 20), inputBytes);
+    EXPECT_EQ(vunohost::ReadWholeFile(state, 1u << 20), stateBytes);
   }
 }
 
