@@ -24,8 +24,6 @@ cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan
 
-if [ -x scripts/run-fuzz.sh ]; then
-  echo "== chunk fuzzer (bounded)"
-  scripts/run-fuzz.sh
-fi
+echo "== chunk fuzzer (60 s unless VUNO_FUZZ_SECONDS says otherwise)"
+scripts/run-fuzz.sh
 echo "== all tests passed"
