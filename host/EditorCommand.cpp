@@ -251,6 +251,7 @@ int RunEditor(const EditorOptions& options)
     const auto opened = std::chrono::steady_clock::now();
     auto nextIdle = opened;
     bool closed = false;
+    bool shot = false;
     int turns = 0;
     while (!closed && !InterruptRequested())
     {
@@ -273,11 +274,14 @@ int RunEditor(const EditorOptions& options)
       {
         XSync(display, False);
         WriteScreenshot(display, window, options.mScreenshot);
+        shot = true;
         break;
       }
       pollfd wait{ConnectionNumber(display), POLLIN, 0};
       poll(&wait, 1, int(kPumpInterval.count()));
     }
+    // Interactive, a signal closes the editor; a screenshot not yet taken is a failure.
+    if (!options.mScreenshot.empty() && !shot) CheckInterrupt();
     guiOwner.reset(); // editor closed before the instance is released
     XDestroyWindow(display, window);
     XSync(display, False);

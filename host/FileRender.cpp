@@ -65,11 +65,6 @@ struct BlockBuffers
   std::vector<std::vector<float>> mData;
   std::vector<float*> mPointers;
 };
-
-void CheckInterrupt()
-{
-  if (InterruptRequested()) throw HostError("interrupted; nothing was written");
-}
 } // namespace
 
 double RenderReport::RealTimeFactor() const

@@ -2,22 +2,50 @@
 
 #include <csignal>
 
+#include "HostErrors.h"
+
 namespace vunohost
 {
 
 namespace
 {
-volatile std::sig_atomic_t sInterrupted = 0;
+const struct
+{
+  int mNumber;
+  const char* mName;
+} kSignals[] = {
+  {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}, {SIGPIPE, "SIGPIPE"},
+};
 
-void OnInterrupt(int) { sInterrupted = 1; }
+volatile std::sig_atomic_t sSignal = 0; // the first signal that arrived, 0 before
+
+void OnInterrupt(int number)
+{
+  if (sSignal == 0) sSignal = number;
+}
 } // namespace
 
 void InstallInterruptHandler()
 {
-  std::signal(SIGINT, OnInterrupt);
-  std::signal(SIGTERM, OnInterrupt);
+  struct sigaction action = {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART; // blocking calls go on; the loops check the flag
+  for (const auto& signal : kSignals) sigaction(signal.mNumber, &action, nullptr);
 }
 
-bool InterruptRequested() { return sInterrupted != 0; }
+bool InterruptRequested() { return sSignal != 0; }
+
+std::string InterruptText()
+{
+  for (const auto& signal : kSignals)
+    if (signal.mNumber == sSignal) return std::string("interrupted by ") + signal.mName;
+  return "interrupted";
+}
+
+void CheckInterrupt()
+{
+  if (InterruptRequested()) throw HostError(InterruptText() + "; nothing was written");
+}
 
 } // namespace vunohost

@@ -68,12 +68,14 @@ vunohost::AudioData TestSignal(int channels, int frames, int sampleRate)
   return audio;
 }
 
-HostRun RunHost(const std::vector<std::string>& arguments)
+HostProcess::HostProcess(const std::vector<std::string>& arguments)
 {
   char outPattern[] = "/tmp/vuno-host-out-XXXXXX";
   char errPattern[] = "/tmp/vuno-host-err-XXXXXX";
   const int out = mkstemp(outPattern);
   const int err = mkstemp(errPattern);
+  mOutPath = outPattern;
+  mErrPath = errPattern;
 
   std::vector<std::string> all = {VUNO_HOST_PATH};
   all.insert(all.end(), arguments.begin(), arguments.end());
@@ -86,24 +88,35 @@ HostRun RunHost(const std::vector<std::string>& arguments)
   posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-
-  HostRun run;
-  pid_t child = 0;
-  if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-  {
-    int status = 0;
-    waitpid(child, &status, 0);
-    run.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
+  if (posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), environ) != 0) mPid = -1;
   posix_spawn_file_actions_destroy(&actions);
   close(out);
   close(err);
-  run.mOut = ReadText(outPattern);
-  run.mErr = ReadText(errPattern);
-  unlink(outPattern);
-  unlink(errPattern);
+}
+
+HostProcess::~HostProcess()
+{
+  if (mPid > 0) Wait();
+}
+
+HostRun HostProcess::Wait()
+{
+  HostRun run;
+  if (mPid > 0)
+  {
+    int status = 0;
+    waitpid(mPid, &status, 0);
+    run.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    mPid = -1;
+  }
+  run.mOut = ReadText(mOutPath);
+  run.mErr = ReadText(mErrPath);
+  unlink(mOutPath.c_str());
+  unlink(mErrPath.c_str());
   return run;
 }
+
+HostRun RunHost(const std::vector<std::string>& arguments) { return HostProcess(arguments).Wait(); }
 
 std::vector<std::string> Lines(const std::string& text)
 {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -37,6 +39,24 @@ struct HostRun
   std::string mOut;
   std::string mErr;
 };
+// The vuno-host binary started with the arguments, running in the background until Wait.
+class HostProcess
+{
+public:
+  explicit HostProcess(const std::vector<std::string>& arguments);
+  ~HostProcess(); // waits for it when Wait was not called
+  HostProcess(const HostProcess&) = delete;
+  HostProcess& operator=(const HostProcess&) = delete;
+
+  pid_t Pid() const { return mPid; }
+  HostRun Wait();
+
+private:
+  pid_t mPid = -1;
+  std::string mOutPath;
+  std::string mErrPath;
+};
+
 // Runs the vuno-host binary with the arguments and waits for it.
 HostRun RunHost(const std::vector<std::string>& arguments);
 

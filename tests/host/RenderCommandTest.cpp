@@ -1,8 +1,12 @@
 // vuno-host render as a user runs it: the binary, a short file in, a file out.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "HostTestSupport.h"
 
@@ -165,6 +169,39 @@ TEST_F(RenderCommandTest, SavedStateRestoresTheSameRender)
     double value = 0.0;
     std::memcpy(&value, state.data() + 12 + 8 * i, sizeof(value));
     EXPECT_EQ(value, expected[i]) << "value " << i;
+  }
+}
+
+// A signal during a render: a non-zero exit, one line naming the signal, and no OUT, no saved
+// state and no temporary file left.
+TEST_F(RenderCommandTest, ASignalDuringARenderLeavesNoFile)
+{
+  // A minute of audio, oversampled in small blocks: seconds of work, so the signal comes
+  // while the render is under way.
+  vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(1, 60 * 48000));
+  const std::vector<std::string> before = Listing();
+  const struct
+  {
+    int mSignal;
+    const char* mName;
+  } cases[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}, {SIGPIPE, "SIGPIPE"}};
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.mName);
+    HostProcess host({"render", PathOf("in.wav"), PathOf("out.wav"), "--oversampling", "1", "--block", "16",
+                      "--save-state", PathOf("state.bin"), "--module", ModulePath()});
+    // The render is under way once OUT's temporary file is there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Listing().size() == before.size() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(Listing().size(), before.size()) << "the render wrote no temporary file";
+    kill(host.Pid(), test.mSignal);
+    const HostRun run = host.Wait();
+    EXPECT_EQ(run.mExitCode, 1) << run.mErr;
+    EXPECT_EQ(Lines(run.mErr),
+              std::vector<std::string>{"vuno-host: error: interrupted by " + std::string(test.mName) +
+                                       "; nothing was written"});
+    EXPECT_EQ(Listing(), before);
   }
 }
 
