@@ -58,17 +58,25 @@ StereoLanes ExactSum(const double* window)
 // that their four chains of additions overlap.
 void FastSums(const double* window, StereoLanes (&sums)[kGroupCalls])
 {
-  for (int c = 0; c < kGroupCalls; ++c)
-    sums[c] = Tap(1) * (Sample(window, c + kPast - 1) + Sample(window, c + 1));
+  // Four named accumulators, so that they stay in registers.
+  const auto pair = [window](int k, int c)
+  { return Sample(window, c + kPast - k) + Sample(window, c + k); };
+  StereoLanes tap = Tap(1);
+  StereoLanes sum0 = tap * pair(1, 0), sum1 = tap * pair(1, 1);
+  StereoLanes sum2 = tap * pair(1, 2), sum3 = tap * pair(1, 3);
   for (int k = 3; k < HalfBandFir::kCentreTap; k += 2)
   {
-    const StereoLanes tap = Tap(k);
-    for (int c = 0; c < kGroupCalls; ++c)
-      sums[c] = sums[c] + tap * (Sample(window, c + kPast - k) + Sample(window, c + k));
+    tap = Tap(k);
+    sum0 = sum0 + tap * pair(k, 0);
+    sum1 = sum1 + tap * pair(k, 1);
+    sum2 = sum2 + tap * pair(k, 2);
+    sum3 = sum3 + tap * pair(k, 3);
   }
-  const StereoLanes centre = Tap(HalfBandFir::kCentreTap);
-  for (int c = 0; c < kGroupCalls; ++c)
-    sums[c] = sums[c] + centre * Sample(window, c + HalfBandFir::kCentreTap);
+  tap = Tap(HalfBandFir::kCentreTap);
+  sums[0] = sum0 + tap * Sample(window, 0 + HalfBandFir::kCentreTap);
+  sums[1] = sum1 + tap * Sample(window, 1 + HalfBandFir::kCentreTap);
+  sums[2] = sum2 + tap * Sample(window, 2 + HalfBandFir::kCentreTap);
+  sums[3] = sum3 + tap * Sample(window, 3 + HalfBandFir::kCentreTap);
 }
 
 StereoLanes FastSum(const double* window)

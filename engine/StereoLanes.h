@@ -5,6 +5,8 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#else
+#include <cmath>
 #endif
 
 #if defined(__SSE2__)
@@ -24,8 +26,12 @@ inline double RightLane(StereoLanes v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v.
 inline StereoLanes operator+(StereoLanes a, StereoLanes b) { return {_mm_add_pd(a.mValue, b.mValue)}; }
 inline StereoLanes operator-(StereoLanes a, StereoLanes b) { return {_mm_sub_pd(a.mValue, b.mValue)}; }
 inline StereoLanes operator*(StereoLanes a, StereoLanes b) { return {_mm_mul_pd(a.mValue, b.mValue)}; }
+inline StereoLanes operator/(StereoLanes a, StereoLanes b) { return {_mm_div_pd(a.mValue, b.mValue)}; }
 // The sign bit flipped, as unary minus does it (so +0 becomes -0).
 inline StereoLanes operator-(StereoLanes a) { return {_mm_xor_pd(a.mValue, _mm_set1_pd(-0.0))}; }
+inline StereoLanes Sqrt(StereoLanes a) { return {_mm_sqrt_pd(a.mValue)}; }
+// Per lane a > b ? a : b (so b where either is NaN).
+inline StereoLanes Larger(StereoLanes a, StereoLanes b) { return {_mm_max_pd(a.mValue, b.mValue)}; }
 
 // True when both lanes are at most `limit` in magnitude (false for a NaN lane).
 inline bool BothWithin(StereoLanes v, double limit)
@@ -54,7 +60,13 @@ inline double RightLane(StereoLanes v) { return v.mRight; }
 inline StereoLanes operator+(StereoLanes a, StereoLanes b) { return {a.mLeft + b.mLeft, a.mRight + b.mRight}; }
 inline StereoLanes operator-(StereoLanes a, StereoLanes b) { return {a.mLeft - b.mLeft, a.mRight - b.mRight}; }
 inline StereoLanes operator*(StereoLanes a, StereoLanes b) { return {a.mLeft * b.mLeft, a.mRight * b.mRight}; }
+inline StereoLanes operator/(StereoLanes a, StereoLanes b) { return {a.mLeft / b.mLeft, a.mRight / b.mRight}; }
 inline StereoLanes operator-(StereoLanes a) { return {-a.mLeft, -a.mRight}; }
+inline StereoLanes Sqrt(StereoLanes a) { return {std::sqrt(a.mLeft), std::sqrt(a.mRight)}; }
+inline StereoLanes Larger(StereoLanes a, StereoLanes b)
+{
+  return {a.mLeft > b.mLeft ? a.mLeft : b.mLeft, a.mRight > b.mRight ? a.mRight : b.mRight};
+}
 
 inline bool BothWithin(StereoLanes v, double limit)
 {

@@ -50,13 +50,21 @@ bool TruncateToInt32(double value, int32_t& truncated)
   return true;
 }
 
-// One follower step: state = g x A - state x B, then its root. A state that has become
-// infinite or NaN returns to rest, so that shaping resumes once the input is finite again.
-inline void Follow(double detector, double a, double b, double& state, double& root)
+// One follower step: the new state g x A - state x B. A state that has become infinite or
+// NaN returns to rest, so that shaping resumes once the input is finite again.
+inline double Follow(double detector, double a, double b, double state)
 {
-  state = detector * a - state * b;
-  if (!std::isfinite(state)) state = 0.0;
-  root = std::sqrt(state);
+  const double next = detector * a - state * b;
+  return std::isfinite(next) ? next : 0.0;
+}
+
+// fmax(|left|, |right|) without the call where neither is NaN (two magnitudes are never a
+// pair of zeros of opposite signs, so the larger one is unique in its bits).
+inline double LargerMagnitude(double left, double right)
+{
+  const double a = std::fabs(left), b = std::fabs(right);
+  if (a == a && b == b) return a > b ? a : b;
+  return std::fmax(a, b);
 }
 
 // One factor of the gain law, e^(log(ratio) x exponent), for a ratio of at least 1. Where the
@@ -90,6 +98,7 @@ VUNOEngine::VUNOEngine()
   mDetectorInput = mEnvMediumRoot = mEnvFastRoot = mEnvSlowRoot = 0.0;
   mOffsetInputL = mOffsetInputR = 0.0;
   mOversampledL = mOversampledR = mDecimatedL = mDecimatedR = mShapedL = mShapedR = 0.0;
+  mFollowers = ChunkFollowers{};
 }
 
 void VUNOEngine::SetAttack(double dB) { SetRangeMap(mAttackMap, dB); }
@@ -166,15 +175,14 @@ void VUNOEngine::UpdateCoefficients(double sampleRate)
 
 void VUNOEngine::FollowChunk(const double* inL, const double* inR, int first, int frames)
 {
+  // Pass 1, frame by frame: the offset inputs, the detector and the follower states (the one
+  // part that carries from frame to frame).
   const double mediumA = mEnvMediumA, mediumB = mEnvMediumB;
   const double fastA = mEnvFastA, fastB = mEnvFastB;
   const double slowA = mEnvSlowA, slowB = mEnvSlowB;
   double medium = mEnvMediumState, fast = mEnvFastState, slow = mEnvSlowState;
-  double mediumRoot = mEnvMediumRoot, fastRoot = mEnvFastRoot, slowRoot = mEnvSlowRoot;
   double offset = mDenormalOffset;
   double detector = mDetectorInput;
-  double gain = mShapingGain;
-
   for (int i = 0; i < frames; ++i)
   {
     ChunkFrame& frame = mChunk[i];
@@ -183,29 +191,53 @@ void VUNOEngine::FollowChunk(const double* inL, const double* inR, int first, in
     offset = -offset;
     const double left = inL[first + i] + offset;
     const double right = inR[first + i] + offset;
+    frame.mOffsetInput[0] = left;
+    frame.mOffsetInput[1] = right;
+    frame.mOffset = offset;
 
     // 2. and 3. Detector (the coefficients are current for the block's rate).
-    detector = std::fmax(std::fabs(left), std::fabs(right));
+    detector = LargerMagnitude(left, right);
 
     // 4. Followers.
-    Follow(detector, mediumA, mediumB, medium, mediumRoot);
-    Follow(detector, fastA, fastB, fast, fastRoot);
-    Follow(detector, slowA, slowB, slow, slowRoot);
+    medium = Follow(detector, mediumA, mediumB, medium);
+    fast = Follow(detector, fastA, fastB, fast);
+    slow = Follow(detector, slowA, slowB, slow);
+    mFollowers.mMedium[i] = medium;
+    mFollowers.mFast[i] = fast;
+    mFollowers.mSlow[i] = slow;
+  }
+  mEnvMediumState = medium;
+  mEnvFastState = fast;
+  mEnvSlowState = slow;
+  mDenormalOffset = offset;
+  mDetectorInput = detector;
 
-    // 5. Ratios, floored at 1 (a 0 / 0 at rest counts as 1).
-    const double attackRatio = std::fmax(fastRoot / mediumRoot, 1.0);
-    const double sustainRatio = std::fmax(slowRoot / mediumRoot, 1.0);
+  // Pass 2, two frames at a time: the roots and their ratios, floored at 1 (a 0 / 0 at rest
+  // counts as 1). With an odd count the last pair's second lane is left over and unused.
+  const StereoLanes one = MakeLanes(1.0, 1.0);
+  for (int i = 0; i < frames; i += 2)
+  {
+    const StereoLanes mediumRoot = Sqrt(LoadLanes(mFollowers.mMedium + i));
+    const StereoLanes fastRoot = Sqrt(LoadLanes(mFollowers.mFast + i));
+    const StereoLanes slowRoot = Sqrt(LoadLanes(mFollowers.mSlow + i));
+    StoreLanes(mFollowers.mAttackRatio + i, Larger(fastRoot / mediumRoot, one));
+    StoreLanes(mFollowers.mSustainRatio + i, Larger(slowRoot / mediumRoot, one));
+  }
+  mEnvMediumRoot = std::sqrt(medium);
+  mEnvFastRoot = std::sqrt(fast);
+  mEnvSlowRoot = std::sqrt(slow);
+
+  // Pass 3, frame by frame: the gain law and the reads of the settings, in the order of a
+  // frame's steps.
+  for (int i = 0; i < frames; ++i)
+  {
+    ChunkFrame& frame = mChunk[i];
 
     // 6. Gain law.
     const double attackAmount = mAttackMap.mOutput.load(kRelaxed);
     const double sustainAmount = mSustainMap.mOutput.load(kRelaxed);
-    gain = ShapingFactor(attackRatio, attackAmount / kAttackDivisor) *
-           ShapingFactor(sustainRatio, sustainAmount / kSustainDivisor);
-
-    frame.mOffsetInput[0] = left;
-    frame.mOffsetInput[1] = right;
-    frame.mOffset = offset;
-    frame.mGain = gain;
+    frame.mGain = ShapingFactor(mFollowers.mAttackRatio[i], attackAmount / kAttackDivisor) *
+                  ShapingFactor(mFollowers.mSustainRatio[i], sustainAmount / kSustainDivisor);
     frame.mHasSubSample = false;
 
     // 7. and 8. The sub-samples of the oversampled stage, the factor read before the first
@@ -227,15 +259,7 @@ void VUNOEngine::FollowChunk(const double* inL, const double* inR, int first, in
     }
   }
 
-  mEnvMediumState = medium;
-  mEnvFastState = fast;
-  mEnvSlowState = slow;
-  mEnvMediumRoot = mediumRoot;
-  mEnvFastRoot = fastRoot;
-  mEnvSlowRoot = slowRoot;
-  mDenormalOffset = offset;
-  mDetectorInput = detector;
-  mShapingGain = gain;
+  mShapingGain = mChunk[frames - 1].mGain;
   mOffsetInputL = mChunk[frames - 1].mOffsetInput[0];
   mOffsetInputR = mChunk[frames - 1].mOffsetInput[1];
   mOversampledL = mOffsetInputL;

@@ -117,6 +117,15 @@ private:
     bool mHasSubSample;      // the frame went through the filters
   };
   ChunkFrame mChunk[kChunkFrames];
+  struct ChunkFollowers
+  {
+    alignas(16) double mMedium[kChunkFrames]; // follower states after each frame
+    alignas(16) double mFast[kChunkFrames];
+    alignas(16) double mSlow[kChunkFrames];
+    alignas(16) double mAttackRatio[kChunkFrames]; // fast root / medium root, at least 1
+    alignas(16) double mSustainRatio[kChunkFrames]; // slow root / medium root, at least 1
+  };
+  ChunkFollowers mFollowers;
   // Sub-samples waiting for the filters, in the order the stage takes them.
   struct QueuedCall
   {
