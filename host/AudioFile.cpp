@@ -1,16 +1,20 @@
 #include "AudioFile.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "HostErrors.h"
+#include "Interrupt.h"
 
 namespace vunohost
 {
@@ -80,16 +84,100 @@ int AudioReader::Read(float* const* channels, int frames)
 
 // ---- pending file
 
-PendingFile::PendingFile(const std::string& destination) : mDestination(destination)
+namespace
+{
+constexpr int kMaxLinkHops = 40; // as the kernel's own limit for a path
+constexpr int kWaitMilliseconds = 50; // between looks at the interrupt flag while a pipe is full or unread
+
+// The path a chain of symbolic links ends at; the last one may name nothing yet.
+std::string FollowLinks(const std::string& path)
+{
+  std::string current = path;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop)
+  {
+    std::vector<char> target(PATH_MAX + 1);
+    const ssize_t length = readlink(current.c_str(), target.data(), target.size() - 1);
+    if (length < 0) return current; // not a link, or nothing there: the chain ends here
+    std::string next(target.data(), size_t(length));
+    const size_t slash = current.rfind('/');
+    if (next[0] != '/' && slash != std::string::npos) next = current.substr(0, slash + 1) + next;
+    current = next;
+  }
+  throw HostError("cannot write " + path + ": too many levels of symbolic links");
+}
+
+// Writes all of the bytes into a descriptor that may be non-blocking (a pipe whose reader is
+// slow), looking at the interrupt flag while it waits. Throws HostError.
+void WriteAll(int descriptor, const uint8_t* bytes, size_t size, const std::string& path)
+{
+  size_t done = 0;
+  while (done < size)
+  {
+    const ssize_t written = write(descriptor, bytes + done, size - done);
+    if (written > 0)
+    {
+      done += size_t(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+    {
+      if (InterruptRequested()) throw HostError(InterruptText() + " while writing " + path);
+      pollfd ready{descriptor, POLLOUT, 0};
+      poll(&ready, 1, kWaitMilliseconds);
+      continue;
+    }
+    throw HostError("cannot write " + path + ": " + (written < 0 ? SystemError() : "nothing was taken"));
+  }
+}
+
+// A device or FIFO opened for writing. A FIFO without a reader is waited for (as a shell's
+// redirection does), looking at the interrupt flag meanwhile. Throws HostError.
+int OpenForWritingInto(const std::string& path, bool fifo)
+{
+  for (;;)
+  {
+    const int descriptor = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor >= 0) return descriptor;
+    if (errno == EINTR) continue;
+    if (errno != ENXIO || !fifo) throw HostError("cannot write " + path + ": " + SystemError());
+    if (InterruptRequested()) throw HostError(InterruptText() + "; nothing was written");
+    poll(nullptr, 0, kWaitMilliseconds);
+  }
+}
+
+// The system's folder for temporary files (TMPDIR, else /tmp), with a slash at its end.
+std::string TemporaryFolder()
+{
+  const char* folder = std::getenv("TMPDIR");
+  std::string path = folder && *folder ? folder : "/tmp";
+  if (path.back() != '/') path += '/';
+  return path;
+}
+} // namespace
+
+PendingFile::PendingFile(const std::string& destination) : mDestination(destination), mTarget(destination)
 {
   struct stat status;
-  if (stat(destination.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-    throw HostError("cannot write " + destination + ": it is a directory");
-  const size_t slash = destination.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : destination.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? destination : destination.substr(slash + 1);
-  if (name.empty()) throw HostError("cannot write " + destination + ": no file name");
-  std::string pattern = (slash == std::string::npos ? "" : folder) + "." + name + ".vuno-XXXXXX";
+  if (stat(destination.c_str(), &status) == 0)
+  {
+    if (S_ISDIR(status.st_mode)) throw HostError("cannot write " + destination + ": it is a directory");
+    mWritesInto = !S_ISREG(status.st_mode);
+    mIntoFifo = S_ISFIFO(status.st_mode);
+  }
+  std::string pattern;
+  if (mWritesInto)
+    pattern = TemporaryFolder() + "vuno-host-XXXXXX";
+  else
+  {
+    // A regular file, or none yet: replaced where its links end, so that they stay links.
+    mTarget = FollowLinks(destination);
+    const size_t slash = mTarget.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : mTarget.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? mTarget : mTarget.substr(slash + 1);
+    if (name.empty()) throw HostError("cannot write " + destination + ": no file name");
+    pattern = folder + "." + name + ".vuno-XXXXXX";
+  }
   mDescriptor = mkstemp(pattern.data());
   if (mDescriptor < 0) throw HostError("cannot write " + destination + ": " + SystemError());
   mTemporaryPath = pattern;
@@ -99,7 +187,7 @@ PendingFile::PendingFile(const std::string& destination) : mDestination(destinat
 PendingFile::~PendingFile()
 {
   if (mDescriptor >= 0) close(mDescriptor);
-  if (!mCommitted) unlink(mTemporaryPath.c_str());
+  if (!mRenamed) unlink(mTemporaryPath.c_str());
 }
 
 int PendingFile::TakeDescriptor()
@@ -116,9 +204,42 @@ void PendingFile::Commit()
     close(mDescriptor);
     mDescriptor = -1;
   }
-  if (rename(mTemporaryPath.c_str(), mDestination.c_str()) != 0)
+  if (mWritesInto)
+  {
+    CopyIntoDestination();
+    return; // the destructor removes the temporary file
+  }
+  if (rename(mTemporaryPath.c_str(), mTarget.c_str()) != 0)
     throw HostError("cannot write " + mDestination + ": " + SystemError());
-  mCommitted = true;
+  mRenamed = true;
+}
+
+void PendingFile::CopyIntoDestination()
+{
+  const int source = open(mTemporaryPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) throw HostError("cannot read back " + mTemporaryPath + ": " + SystemError());
+  int destination = -1;
+  try
+  {
+    destination = OpenForWritingInto(mDestination, mIntoFifo);
+    std::vector<uint8_t> buffer(1u << 16);
+    for (;;)
+    {
+      const ssize_t got = read(source, buffer.data(), buffer.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) throw HostError("cannot read back " + mTemporaryPath + ": " + SystemError());
+      if (got == 0) break;
+      WriteAll(destination, buffer.data(), size_t(got), mDestination);
+    }
+  }
+  catch (...)
+  {
+    close(source);
+    if (destination >= 0) close(destination);
+    throw;
+  }
+  close(source);
+  if (close(destination) != 0) throw HostError("cannot write " + mDestination + ": " + SystemError());
 }
 
 // ---- writer
@@ -168,18 +289,14 @@ void AudioWriter::Close()
 void WriteBytes(PendingFile& file, const std::vector<uint8_t>& bytes)
 {
   const int descriptor = file.TakeDescriptor();
-  size_t done = 0;
-  while (done < bytes.size())
+  try
   {
-    const ssize_t written = write(descriptor, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0)
-    {
-      const std::string reason = SystemError();
-      close(descriptor);
-      throw HostError("cannot write " + file.Destination() + ": " + reason);
-    }
-    done += size_t(written);
+    WriteAll(descriptor, bytes.data(), bytes.size(), file.Destination());
+  }
+  catch (...)
+  {
+    close(descriptor);
+    throw;
   }
   if (close(descriptor) != 0) throw HostError("cannot write " + file.Destination() + ": " + SystemError());
 }

@@ -1,6 +1,6 @@
 // Audio files through libsndfile, and the files the host writes: every output goes to a
-// temporary file in the destination's folder and is renamed over the destination only once it
-// is complete, so that nothing half-written is ever left behind. Main thread.
+// temporary file and reaches its destination only once it is complete, so that nothing
+// half-written is ever left behind. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -41,12 +41,16 @@ private:
   std::vector<float> mInterleaved;
 };
 
-// A file written under a temporary name in the destination's folder. Commit renames it over
-// the destination; without a commit the destructor removes it.
+// A file written under a temporary name; without a commit the destructor removes it. For a
+// destination that is a regular file or not there yet, the temporary file is in the folder
+// where the destination's symbolic links end, and Commit renames it over that file (the links
+// stay). A destination that is a device or a FIFO is never replaced: the temporary file is in
+// the system's temporary folder, and Commit copies it into the destination.
 class PendingFile
 {
 public:
-  // Creates the temporary file. Throws HostError when the folder cannot take it.
+  // Creates the temporary file. Throws HostError when the folder cannot take it, or the
+  // destination is a directory.
   explicit PendingFile(const std::string& destination);
   ~PendingFile();
   PendingFile(const PendingFile&) = delete;
@@ -56,14 +60,20 @@ public:
   const std::string& Destination() const { return mDestination; }
   // The open descriptor; TakeDescriptor hands it over (to a writer that closes it).
   int TakeDescriptor();
-  // Renames the temporary file to the destination. Throws HostError.
+  // Renames the temporary file over the destination, or copies it into the device or FIFO
+  // (waiting for a FIFO's reader). Throws HostError.
   void Commit();
 
 private:
+  void CopyIntoDestination();
+
   std::string mDestination;
+  std::string mTarget;          // where the links end: the file the rename replaces
+  bool mWritesInto = false;     // a device or FIFO: copied into, never replaced
+  bool mIntoFifo = false;
   std::string mTemporaryPath;
   int mDescriptor = -1;
-  bool mCommitted = false;
+  bool mRenamed = false;
 };
 
 // Writes a 32-bit float WAV file of the given rate and channels into a pending file.

@@ -1,0 +1,201 @@
+// vuno-host render into outputs that are not plain files: a FIFO gets the finished file and
+// stays a FIFO; a symbolic link stays a link and the file it leads to is replaced.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "HostTestSupport.h"
+
+namespace vunohosttest
+{
+
+namespace
+{
+using vunohost::AudioData;
+
+class OutputNodeTest : public ScratchFolderTest
+{
+protected:
+  void SetUp() override
+  {
+    ScratchFolderTest::SetUp();
+    vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 4800));
+    // The reference: the same render into plain files. Oversampling makes the render read its
+    // raw output back to line it up, so that path is taken too.
+    const HostRun run = Render(PathOf("reference.wav"), PathOf("reference.bin"));
+    ASSERT_EQ(run.mExitCode, 0) << run.mErr;
+    mReferenceAudio = vunohost::ReadAudioFile(PathOf("reference.wav"));
+    mReferenceState = vunohost::ReadWholeFile(PathOf("reference.bin"), 1024);
+  }
+
+  HostRun Render(const std::string& out, const std::string& state)
+  {
+    return RunHost({"render", PathOf("in.wav"), out, "--attack", "6", "--oversampling", "1", "--save-state", state,
+                    "--module", ModulePath()});
+  }
+
+  static bool IsLink(const std::string& path)
+  {
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+  }
+  static std::string LinkText(const std::string& path)
+  {
+    std::error_code error;
+    return std::filesystem::read_symlink(path, error).string();
+  }
+  static std::vector<std::string> NamesIn(const std::string& folder)
+  {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  AudioData mReferenceAudio;
+  std::vector<uint8_t> mReferenceState;
+};
+
+// Collects what is written into a FIFO until Finish. It opens the FIFO at once, without
+// waiting for a writer, so it holds the FIFO itself even if its name is replaced.
+class FifoReader
+{
+public:
+  explicit FifoReader(const std::string& path)
+    : mDescriptor(open(path.c_str(), O_RDONLY | O_NONBLOCK)), mThread([this] { Collect(); })
+  {
+  }
+  ~FifoReader() { Finish(); }
+
+  // Once every writer is done: what they wrote.
+  std::string Finish()
+  {
+    mDone = true;
+    if (mThread.joinable()) mThread.join();
+    if (mDescriptor >= 0) close(mDescriptor);
+    mDescriptor = -1;
+    return mBytes;
+  }
+
+private:
+  void Collect()
+  {
+    if (mDescriptor < 0) return;
+    for (;;)
+    {
+      const bool finishing = mDone;
+      char buffer[1 << 16];
+      ssize_t got;
+      while ((got = read(mDescriptor, buffer, sizeof(buffer))) > 0) mBytes.append(buffer, size_t(got));
+      if (finishing) return;
+      // Without a writer the FIFO reads as at its end at once: look again a little later.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  int mDescriptor;
+  std::atomic<bool> mDone{false};
+  std::string mBytes;
+  std::thread mThread;
+};
+
+TEST_F(OutputNodeTest, FifosGetTheFinishedFilesAndStayFifos)
+{
+  const std::string out = PathOf("out.fifo"), state = PathOf("state.fifo");
+  ASSERT_EQ(mkfifo(out.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(state.c_str(), 0600), 0);
+  // The temporary files of a FIFO's output go to the temporary folder: this test's own.
+  const std::string temporaries = PathOf("tmp");
+  std::filesystem::create_directory(temporaries);
+  const char* given = std::getenv("TMPDIR");
+  const std::string previous = given ? given : "";
+  setenv("TMPDIR", temporaries.c_str(), 1);
+  FifoReader audioReader(out), stateReader(state);
+  const HostRun run = Render(out, state);
+  if (given)
+    setenv("TMPDIR", previous.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  const std::string audio = audioReader.Finish(), stateText = stateReader.Finish();
+  EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+
+  struct stat status;
+  ASSERT_EQ(lstat(out.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  ASSERT_EQ(lstat(state.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
+  std::ofstream(PathOf("received.wav"), std::ios::binary) << audio;
+  ASSERT_FALSE(audio.empty());
+  EXPECT_EQ(vunohost::ReadAudioFile(PathOf("received.wav")).mChannels, mReferenceAudio.mChannels);
+  EXPECT_EQ(std::vector<uint8_t>(stateText.begin(), stateText.end()), mReferenceState);
+  EXPECT_TRUE(NamesIn(temporaries).empty());
+}
+
+TEST_F(OutputNodeTest, SymbolicLinksStayAndTheirTargetsAreReplaced)
+{
+  const struct
+  {
+    const char* mName;
+    bool mTargetsExist;
+    bool mAbsolute;
+    bool mChained; // out.wav -> middle.wav -> the target
+  } cases[] = {
+    {"relative links to files", true, false, false},
+    {"relative links to nothing yet", false, false, false},
+    {"absolute links", true, true, false},
+    {"a chain of two links", true, false, true},
+  };
+  int index = 0;
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.mName);
+    const std::string folder = PathOf("case" + std::to_string(index++));
+    std::filesystem::create_directories(folder + "/sub");
+    const std::string audioTarget = folder + "/sub/target.wav", stateTarget = folder + "/sub/target.bin";
+    if (test.mTargetsExist)
+    {
+      std::ofstream(audioTarget) << "old";
+      std::ofstream(stateTarget) << "old";
+    }
+    const auto linkText = [&](const std::string& relative) {
+      return test.mAbsolute ? folder + "/" + relative : relative;
+    };
+    const std::string out = folder + "/out.wav", state = folder + "/state.bin";
+    if (test.mChained)
+    {
+      ASSERT_EQ(symlink(linkText("sub/target.wav").c_str(), (folder + "/middle.wav").c_str()), 0);
+      ASSERT_EQ(symlink(linkText("middle.wav").c_str(), out.c_str()), 0);
+    }
+    else
+      ASSERT_EQ(symlink(linkText("sub/target.wav").c_str(), out.c_str()), 0);
+    ASSERT_EQ(symlink(linkText("sub/target.bin").c_str(), state.c_str()), 0);
+    const std::string outLink = LinkText(out), stateLink = LinkText(state);
+    const std::vector<std::string> folderNames = NamesIn(folder);
+
+    const HostRun run = Render(out, state);
+    ASSERT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_TRUE(IsLink(out));
+    EXPECT_TRUE(IsLink(state));
+    EXPECT_EQ(LinkText(out), outLink);
+    EXPECT_EQ(LinkText(state), stateLink);
+    EXPECT_EQ(vunohost::ReadAudioFile(audioTarget).mChannels, mReferenceAudio.mChannels);
+    EXPECT_EQ(vunohost::ReadWholeFile(stateTarget, 1024), mReferenceState);
+    // No temporary file left beside the links or the targets.
+    EXPECT_EQ(NamesIn(folder), folderNames);
+    EXPECT_EQ(NamesIn(folder + "/sub"), (std::vector<std::string>{"target.bin", "target.wav"}));
+  }
+}
+
+} // namespace
+} // namespace vunohosttest
