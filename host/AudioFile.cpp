@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -244,13 +246,34 @@ void PendingFile::CopyIntoDestination()
 
 // ---- writer
 
-AudioWriter::AudioWriter(PendingFile& file, int sampleRate, int channels)
+namespace
+{
+// A WAV file's sizes are 32-bit: the whole file less 8 bytes must fit them.
+constexpr uint64_t kWavMaxBytes = 0xFFFFFFFFull;
+// Room for the header chunks and for the frames of a latency tail beyond the expected ones.
+constexpr uint64_t kWavAllowanceBytes = 1u << 20;
+constexpr uint64_t kBytesPerSample = sizeof(float);
+
+int64_t WavMaxFrames(int channels)
+{
+  return int64_t((kWavMaxBytes - kWavAllowanceBytes) / (kBytesPerSample * uint64_t(std::max(channels, 1))));
+}
+} // namespace
+
+WavContainer ContainerFor(int64_t frames, int channels)
+{
+  return frames > WavMaxFrames(channels) ? WavContainer::kRF64 : WavContainer::kWav;
+}
+
+AudioWriter::AudioWriter(PendingFile& file, int sampleRate, int channels, int64_t expectedFrames)
   : mPath(file.Destination()), mChannels(channels)
 {
+  const WavContainer container = ContainerFor(expectedFrames, channels);
+  mMaxFrames = container == WavContainer::kWav ? WavMaxFrames(channels) : INT64_MAX;
   SF_INFO info{};
   info.samplerate = sampleRate;
   info.channels = channels;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  info.format = (container == WavContainer::kWav ? SF_FORMAT_WAV : SF_FORMAT_RF64) | SF_FORMAT_FLOAT;
   const int descriptor = file.TakeDescriptor();
   mFile = sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE);
   if (!mFile)
@@ -267,6 +290,10 @@ AudioWriter::~AudioWriter()
 
 void AudioWriter::Write(const float* const* channels, int frames)
 {
+  // Past its 32-bit sizes a WAV file would be corrupt: never write one.
+  if (frames > mMaxFrames - mFrames)
+    throw HostError("cannot write " + mPath + ": more audio than the WAV file was made for (4 GiB)");
+  mFrames += frames;
   mInterleaved.resize(size_t(frames) * size_t(mChannels));
   for (int i = 0; i < frames; ++i)
     for (int c = 0; c < mChannels; ++c) mInterleaved[size_t(i) * size_t(mChannels) + size_t(c)] = channels[c][i];
@@ -378,7 +405,7 @@ AudioData ReadAudioFile(const std::string& path)
 void WriteAudioFile(const std::string& path, const AudioData& audio)
 {
   PendingFile file(path);
-  AudioWriter writer(file, audio.mSampleRate, int(audio.mChannels.size()));
+  AudioWriter writer(file, audio.mSampleRate, int(audio.mChannels.size()), audio.Frames());
   std::vector<const float*> pointers;
   for (const auto& channel : audio.mChannels) pointers.push_back(channel.data());
   if (audio.Frames() > 0) writer.Write(pointers.data(), int(audio.Frames()));

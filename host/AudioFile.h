@@ -76,11 +76,23 @@ private:
   bool mRenamed = false;
 };
 
-// Writes a 32-bit float WAV file of the given rate and channels into a pending file.
+// The container of a 32-bit float file: WAV while its 32-bit sizes hold the file, RF64 (the
+// same with 64-bit sizes) beyond 4 GiB.
+enum class WavContainer
+{
+  kWav,
+  kRF64,
+};
+// The container for `frames` frames of `channels` channels, with room for the header and a
+// plug-in's latency tail.
+WavContainer ContainerFor(int64_t frames, int channels);
+
+// Writes a 32-bit float WAV file of the given rate and channels into a pending file; RF64
+// when the frames it is expected to hold would pass the WAV file's 4 GiB.
 class AudioWriter
 {
 public:
-  AudioWriter(PendingFile& file, int sampleRate, int channels);
+  AudioWriter(PendingFile& file, int sampleRate, int channels, int64_t expectedFrames);
   ~AudioWriter();
   AudioWriter(const AudioWriter&) = delete;
   AudioWriter& operator=(const AudioWriter&) = delete;
@@ -94,6 +106,8 @@ private:
   std::string mPath;
   SNDFILE* mFile = nullptr;
   int mChannels;
+  int64_t mFrames = 0;    // written so far
+  int64_t mMaxFrames;     // what the container holds
   std::vector<float> mInterleaved;
 };
 
@@ -130,7 +144,7 @@ struct AudioData
   int64_t Frames() const { return mChannels.empty() ? 0 : int64_t(mChannels[0].size()); }
 };
 AudioData ReadAudioFile(const std::string& path);
-// Writes a 32-bit float WAV through a pending file. Throws HostError.
+// Writes a 32-bit float WAV (RF64 beyond 4 GiB) through a pending file. Throws HostError.
 void WriteAudioFile(const std::string& path, const AudioData& audio);
 
 } // namespace vunohost

@@ -164,7 +164,7 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
   const auto start = std::chrono::steady_clock::now();
   auto lastIdle = start;
   PendingFile raw(request.mOutputPath);
-  AudioWriter writer(raw, reader.SampleRate(), channels);
+  AudioWriter writer(raw, reader.SampleRate(), channels, frames);
   BlockBuffers input(channels, request.mBlockFrames);
   BlockBuffers output(channels, request.mBlockFrames);
 
@@ -227,7 +227,7 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
     AudioReader rawReader(raw.TemporaryPath());
     rawReader.Seek(latency);
     PendingFile aligned(request.mOutputPath);
-    AudioWriter alignedWriter(aligned, reader.SampleRate(), channels);
+    AudioWriter alignedWriter(aligned, reader.SampleRate(), channels, frames);
     for (int64_t copied = 0; copied < frames;)
     {
       CheckInterrupt();

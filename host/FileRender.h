@@ -1,7 +1,8 @@
 // Rendering an audio file through one instance of the module, as the host's playback would:
 // the instance is created for the component matching the file's channels, given a stored
 // state and the parameter values as host automation, and fed the file block by block; the
-// result is a 32-bit float WAV of the same rate, channels and length. Main thread.
+// result is a 32-bit float WAV (RF64 beyond 4 GiB) of the same rate, channels and length. Main
+// thread.
 #pragma once
 
 #include <cstdint>

@@ -118,7 +118,7 @@ Command SetupRenderCommand(CLI::App& app)
               "and length (mono files use the mono component, stereo files the stereo one)");
   auto options = std::make_shared<RenderOptions>();
   command->add_option("IN", options->mInput, "Audio file to render (any format libsndfile reads)")->required();
-  command->add_option("OUT", options->mOutput, "WAV file to write (never IN itself)")->required();
+  command->add_option("OUT", options->mOutput, "WAV file to write (RF64 beyond 4 GiB; never IN itself)")->required();
   command->add_option("--attack", options->mAttack, "Attack in dB (-15 to 15)");
   command->add_option("--sustain", options->mSustain, "Sustain in dB (-15 to 15)");
   command->add_option("--output", options->mOutputLevel, "Output level in dB (-15 to 15)");
