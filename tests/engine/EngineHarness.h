@@ -1,5 +1,5 @@
-// Helpers for driving the engine in tests: guarded stereo buffers, parameter changes as the
-// framework makes them, and a deterministic test signal.
+// Helpers for driving the engine in tests: its settings by name, guarded stereo buffers and a
+// deterministic test signal. The plug-in's own helpers are in tests/plugin/PluginHarness.h.
 #pragma once
 
 #include <cmath>
@@ -11,24 +11,53 @@
 
 #include <gtest/gtest.h>
 
-#include "VUNO.h"
+#include "VUNOEngine.h"
 #include "VUNOEngineInspector.h"
 
 namespace vuno_test
 {
 
-// Sets a parameter the way the framework does (clamped store, then the hook).
-inline void SetParameter(VUNO& plugin, int paramIdx, double value)
+// The rate the plug-in runs the engine at until a host sets another.
+constexpr double kTestSampleRate = 48000.0;
+
+// The engine's settings, each with its setter.
+enum class Setting
 {
-  plugin.GetParam(paramIdx)->Set(value);
-  plugin.OnParamValueChanged(paramIdx);
+  kAttack,
+  kSustain,
+  kOutput,
+  kEngaged,
+  kOversampling
+};
+
+template <typename Engine> void Apply(Engine& engine, Setting setting, double value)
+{
+  switch (setting)
+  {
+  case Setting::kAttack:
+    engine.SetAttack(value);
+    break;
+  case Setting::kSustain:
+    engine.SetSustain(value);
+    break;
+  case Setting::kOutput:
+    engine.SetOutput(value);
+    break;
+  case Setting::kEngaged:
+    engine.SetEngaged(value);
+    break;
+  case Setting::kOversampling:
+    engine.SetOversampling(value);
+    break;
+  }
 }
 
-// Several parameters at once, in the order given.
-inline void SetParameters(VUNO& plugin, std::initializer_list<std::pair<int, double>> values)
+// Several settings at once, in the order given.
+template <typename Engine>
+void Apply(Engine& engine, std::initializer_list<std::pair<Setting, double>> values)
 {
-  for (const auto& [paramIdx, value] : values)
-    SetParameter(plugin, paramIdx, value);
+  for (const auto& [setting, value] : values)
+    Apply(engine, setting, value);
 }
 
 // One channel with guard samples before and after it; a write outside the channel shows.
@@ -100,25 +129,34 @@ struct StereoRun
         mIn[c][i] = TestSample(firstFrame + i, c);
   }
 
-  // ProcessAudioBlock over frames [start, start + count) of these buffers.
-  void Process(VUNO& plugin, int start, int count)
+  // Frames [start, start + count) of these buffers through block(inputs, outputs, count);
+  // nothing may be written outside them.
+  template <typename Block> void ProcessWith(int start, int count, const Block& block)
   {
     double* inputs[2] = {mIn[0].Data() + start, mIn[1].Data() + start};
     double* outputs[2] = {mOut[0].Data() + start, mOut[1].Data() + start};
-    plugin.ProcessAudioBlock(inputs, outputs, count);
+    block(inputs, outputs, count);
     for (const GuardedChannel* channel : {&mIn[0], &mIn[1], &mOut[0], &mOut[1]})
       EXPECT_TRUE(channel->GuardsIntact());
   }
 
+  // The engine over frames [start, start + count).
+  void Process(VUNOEngine& engine, int start, int count, double sampleRate = kTestSampleRate)
+  {
+    ProcessWith(start, count,
+                [&](double** inputs, double** outputs, int frames)
+                { engine.Process(inputs, outputs, frames, sampleRate); });
+  }
+
   // The whole run, cut into blocks of the given sizes (repeated as needed).
-  void ProcessInBlocks(VUNO& plugin, const std::vector<int>& blockSizes)
+  void ProcessInBlocks(VUNOEngine& engine, const std::vector<int>& blockSizes)
   {
     int start = 0;
     for (size_t b = 0; start < Frames(); ++b)
     {
       int count = blockSizes[b % blockSizes.size()];
       if (count > Frames() - start) count = Frames() - start;
-      Process(plugin, start, count);
+      Process(engine, start, count);
       start += count;
     }
   }
@@ -127,8 +165,9 @@ struct StereoRun
   GuardedChannel mOut[2];
 };
 
-// Every setting and every value the engine carries from sample to sample.
-inline std::vector<double> EngineSnapshot(const VUNO& plugin)
+// Every setting and every value the engine carries from sample to sample; of an engine or of
+// the plug-in that owns one.
+template <typename Owner> std::vector<double> EngineSnapshot(const Owner& plugin)
 {
   const OversampleSetting oversample = vuno_test::Inspect(plugin).mOversample.load();
   std::vector<double> values = {vuno_test::Inspect(plugin).mOutputGain.load(),
@@ -139,19 +178,24 @@ inline std::vector<double> EngineSnapshot(const VUNO& plugin)
                                 vuno_test::Inspect(plugin).mEnvFastState,
                                 vuno_test::Inspect(plugin).mEnvSlowState,
                                 vuno_test::Inspect(plugin).mDenormalOffset};
-  for (const RangeMap* map : {&vuno_test::Inspect(plugin).mAttackMap, &vuno_test::Inspect(plugin).mSustainMap})
+  for (const RangeMap* map :
+       {&vuno_test::Inspect(plugin).mAttackMap, &vuno_test::Inspect(plugin).mSustainMap})
     for (const std::atomic<double>* field :
          {&map->mInput, &map->mInMin, &map->mInMax, &map->mOutMin, &map->mOutMax, &map->mOutput})
       values.push_back(field->load());
   return values;
 }
 
-inline bool SameFilters(const VUNO& a, const VUNO& b)
+template <typename Owner> bool SameFilters(const Owner& a, const Owner& b)
 {
-  return std::memcmp(&vuno_test::Inspect(a).mUpsamplerL, &vuno_test::Inspect(b).mUpsamplerL, sizeof(HalfBandFir)) == 0 &&
-         std::memcmp(&vuno_test::Inspect(a).mUpsamplerR, &vuno_test::Inspect(b).mUpsamplerR, sizeof(HalfBandFir)) == 0 &&
-         std::memcmp(&vuno_test::Inspect(a).mDownsamplerL, &vuno_test::Inspect(b).mDownsamplerL, sizeof(HalfBandFir)) == 0 &&
-         std::memcmp(&vuno_test::Inspect(a).mDownsamplerR, &vuno_test::Inspect(b).mDownsamplerR, sizeof(HalfBandFir)) == 0;
+  return std::memcmp(&vuno_test::Inspect(a).mUpsamplerL, &vuno_test::Inspect(b).mUpsamplerL,
+                     sizeof(HalfBandFir)) == 0 &&
+         std::memcmp(&vuno_test::Inspect(a).mUpsamplerR, &vuno_test::Inspect(b).mUpsamplerR,
+                     sizeof(HalfBandFir)) == 0 &&
+         std::memcmp(&vuno_test::Inspect(a).mDownsamplerL, &vuno_test::Inspect(b).mDownsamplerL,
+                     sizeof(HalfBandFir)) == 0 &&
+         std::memcmp(&vuno_test::Inspect(a).mDownsamplerR, &vuno_test::Inspect(b).mDownsamplerR,
+                     sizeof(HalfBandFir)) == 0;
 }
 
 inline bool SameBits(double a, double b)

@@ -4,19 +4,19 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "EngineHarness.h"
 #include "ReferenceTaps.h"
-#include "TestHostContext.h"
-#include "VUNO.h"
+#include "VUNOEngine.h"
 
 namespace
 {
 using vuno_test::SameBits;
-using vuno_test::SetParameter;
+using vuno_test::Setting;
 using vuno_test::StereoRun;
 
 // A direct-form FIR over a ring of past inputs, each stored with the call's alternating offset.
@@ -118,7 +118,7 @@ private:
 struct Change
 {
   int mFrame;
-  int mParamIdx;
+  Setting mSetting;
   double mValue;
 };
 
@@ -126,26 +126,31 @@ struct GoldenCase
 {
   const char* mName;
   std::vector<Change> mChanges; // in frame order; frame 0 is before the first block
-  float mHostSampleRate = 0.0f; // 0: no host; the processor keeps its 48 kHz
+  double mSampleRate = vuno_test::kTestSampleRate;
 };
+
+void PrintTo(const GoldenCase& c, std::ostream* os)
+{
+  *os << c.mName;
+}
 
 void Apply(ReferenceSettings& settings, const Change& change)
 {
-  switch (change.mParamIdx)
+  switch (change.mSetting)
   {
-  case kAttack:
+  case Setting::kAttack:
     settings.mAttackDb = change.mValue;
     break;
-  case kSustain:
+  case Setting::kSustain:
     settings.mSustainDb = change.mValue;
     break;
-  case kOutput:
+  case Setting::kOutput:
     settings.mOutputDb = change.mValue;
     break;
-  case kBypass:
+  case Setting::kEngaged:
     settings.mEngaged = change.mValue != 0.0;
     break;
-  case kOversampling:
+  case Setting::kOversampling:
     settings.mOversampled = change.mValue != 0.0;
     break;
   }
@@ -169,7 +174,7 @@ TEST_P(EngineGolden, MatchesTheReferenceBitForBit)
 
   // The reference, frame by frame.
   ReferenceShaper reference;
-  if (c.mHostSampleRate > 0.0f) reference.mSettings.mSampleRate = c.mHostSampleRate;
+  reference.mSettings.mSampleRate = c.mSampleRate;
   std::vector<double> expected[2] = {std::vector<double>(kFrames), std::vector<double>(kFrames)};
   size_t next = 0;
   for (int i = 0; i < kFrames; ++i)
@@ -183,22 +188,16 @@ TEST_P(EngineGolden, MatchesTheReferenceBitForBit)
   EXPECT_GT(reference.mLargestSustainRatio, 1.5);
 
   // The engine, in uneven blocks that end where a setting changes.
-  vunotest::TestHostContext host;
-  host.SetSampleRate(c.mHostSampleRate);
-  VUNO plugin{iplug::HostInstanceInfo{}};
-  if (c.mHostSampleRate > 0.0f)
-  {
-    ASSERT_EQ(plugin.Initialize(&host), AAX_SUCCESS);
-  }
+  VUNOEngine engine;
   const int blockSizes[] = {1, 2, 3, 64, 65, 7, 128, 13};
   next = 0;
   for (int start = 0, b = 0; start < kFrames; ++b)
   {
     for (; next < c.mChanges.size() && c.mChanges[next].mFrame == start; ++next)
-      SetParameter(plugin, c.mChanges[next].mParamIdx, c.mChanges[next].mValue);
+      vuno_test::Apply(engine, c.mChanges[next].mSetting, c.mChanges[next].mValue);
     int end = std::min(kFrames, start + blockSizes[b % 8]);
     if (next < c.mChanges.size()) end = std::min(end, c.mChanges[next].mFrame);
-    run.Process(plugin, start, end - start);
+    run.Process(engine, start, end - start, c.mSampleRate);
     start = end;
   }
 
@@ -213,33 +212,38 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, EngineGolden,
     testing::Values(
         GoldenCase{"Defaults", {}},
-        GoldenCase{"AttackUpSustainDown", {{0, kAttack, 9.0}, {0, kSustain, -6.0}}},
-        GoldenCase{"Oversampled", {{0, kOversampling, 1.0}}},
-        GoldenCase{"OutputDown", {{0, kOutput, -15.0}}},
-        GoldenCase{"Disengaged", {{0, kBypass, 0.0}, {0, kAttack, 9.0}}},
-        GoldenCase{
-            "EverythingOversampled",
-            {{0, kAttack, -12.5}, {0, kSustain, 14.0}, {0, kOutput, 4.2}, {0, kOversampling, 1.0}}},
+        GoldenCase{"AttackUpSustainDown",
+                   {{0, Setting::kAttack, 9.0}, {0, Setting::kSustain, -6.0}}},
+        GoldenCase{"Oversampled", {{0, Setting::kOversampling, 1.0}}},
+        GoldenCase{"OutputDown", {{0, Setting::kOutput, -15.0}}},
+        GoldenCase{"Disengaged", {{0, Setting::kEngaged, 0.0}, {0, Setting::kAttack, 9.0}}},
+        GoldenCase{"EverythingOversampled",
+                   {{0, Setting::kAttack, -12.5},
+                    {0, Setting::kSustain, 14.0},
+                    {0, Setting::kOutput, 4.2},
+                    {0, Setting::kOversampling, 1.0}}},
         // Oversampling off and on again: the filters resume with what they held.
         GoldenCase{"ChangesAlongTheWay",
-                   {{0, kOversampling, 1.0},
-                    {100, kAttack, 15.0},
-                    {150, kOversampling, 0.0},
-                    {230, kBypass, 0.0},
-                    {260, kBypass, 1.0},
-                    {300, kOversampling, 1.0},
-                    {301, kSustain, -15.0},
-                    {450, kOutput, 15.0},
-                    {451, kAttack, -15.0},
-                    {7000, kSustain, 15.0},
-                    {7500, kOversampling, 0.0},
-                    {8000, kSustain, 7.3},
-                    {8001, kOversampling, 1.0}}},
-        // The follower coefficients come from the host's rate.
-        GoldenCase{"At44100", {{0, kAttack, 7.0}, {0, kSustain, 11.0}}, 44100.0f},
+                   {{0, Setting::kOversampling, 1.0},
+                    {100, Setting::kAttack, 15.0},
+                    {150, Setting::kOversampling, 0.0},
+                    {230, Setting::kEngaged, 0.0},
+                    {260, Setting::kEngaged, 1.0},
+                    {300, Setting::kOversampling, 1.0},
+                    {301, Setting::kSustain, -15.0},
+                    {450, Setting::kOutput, 15.0},
+                    {451, Setting::kAttack, -15.0},
+                    {7000, Setting::kSustain, 15.0},
+                    {7500, Setting::kOversampling, 0.0},
+                    {8000, Setting::kSustain, 7.3},
+                    {8001, Setting::kOversampling, 1.0}}},
+        // The follower coefficients come from the block's rate.
+        GoldenCase{"At44100", {{0, Setting::kAttack, 7.0}, {0, Setting::kSustain, 11.0}}, 44100.0},
         GoldenCase{"At32000Oversampled",
-                   {{0, kAttack, -5.0}, {0, kSustain, 9.0}, {0, kOversampling, 1.0}},
-                   32000.0f}),
+                   {{0, Setting::kAttack, -5.0},
+                    {0, Setting::kSustain, 9.0},
+                    {0, Setting::kOversampling, 1.0}},
+                   32000.0}),
     [](const testing::TestParamInfo<GoldenCase>& test) { return test.param.mName; });
 
 } // namespace

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../engine/EngineHarness.h"
+#include "PluginHarness.h"
 #include "VUNO.h"
 #include "VUNOEngineInspector.h"
 
@@ -160,7 +160,7 @@ TEST(VUNOTest, TwoInstancesHoldSeparateState)
   SetParameter(first, kOversampling, 1.0);
   vuno_test::StereoRun run(200);
   run.FillWithTestSignal();
-  run.Process(first, 0, run.Frames());
+  vuno_test::ProcessBlock(run, first, 0, run.Frames());
   first.ResetProcessing();
 
   for (int i = 0; i < kParamCount; ++i)

@@ -1,6 +1,5 @@
-// Parameter changes from another thread while this one processes blocks: every setting
-// arrives whole (run under ThreadSanitizer), the output stays finite, and the settings end as
-// last set.
+// Setting changes from another thread while this one processes blocks: every setting arrives
+// whole (run under ThreadSanitizer), the output stays finite, and the settings end as last set.
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -9,48 +8,54 @@
 #include <gtest/gtest.h>
 
 #include "../EngineHarness.h"
-#include "VUNO.h"
+#include "VUNOEngine.h"
 #include "VUNOEngineInspector.h"
 
 namespace
 {
-using vuno_test::SetParameter;
+using vuno_test::Apply;
+using vuno_test::Setting;
 
-// The settings alone (no follower state or offset), for comparing two instances.
-std::vector<double> Settings(const VUNO& plugin)
+// The settings alone (no follower state or offset), for comparing two engines.
+std::vector<double> Settings(const VUNOEngine& engine)
 {
-  const OversampleSetting oversample = vuno_test::Inspect(plugin).mOversample.load();
-  return {vuno_test::Inspect(plugin).mOutputGain.load(),
-          double(vuno_test::Inspect(plugin).mEngaged.load()),
+  const VUNOEngineInspector state = vuno_test::Inspect(engine);
+  const OversampleSetting oversample = state.mOversample.load();
+  return {state.mOutputGain.load(),
+          double(state.mEngaged.load()),
           double(oversample.mOversampleFactor),
           double(oversample.mOversampleLatency),
-          vuno_test::Inspect(plugin).mAttackMap.mInput.load(),
-          vuno_test::Inspect(plugin).mAttackMap.mOutput.load(),
-          vuno_test::Inspect(plugin).mSustainMap.mInput.load(),
-          vuno_test::Inspect(plugin).mSustainMap.mOutput.load()};
+          state.mAttackMap.mInput.load(),
+          state.mAttackMap.mOutput.load(),
+          state.mSustainMap.mInput.load(),
+          state.mSustainMap.mOutput.load()};
 }
 
 TEST(ParameterThreadsTest, ChangesFromAnotherThreadArriveWholeWhileBlocksRun)
 {
-  VUNO plugin{iplug::HostInstanceInfo{}};
-  const double last[kParamCount] = {4.2, -3.3, -1.5, 1.0, 1.0};
+  VUNOEngine engine;
+  const std::pair<Setting, double> last[] = {{Setting::kAttack, 4.2},
+                                             {Setting::kSustain, -3.3},
+                                             {Setting::kOutput, -1.5},
+                                             {Setting::kEngaged, 1.0},
+                                             {Setting::kOversampling, 1.0}};
   std::atomic<bool> done{false};
   std::atomic<int> blocks{0};
 
-  std::thread parameterThread(
+  std::thread settingThread(
       [&]
       {
         // At least 200 blocks run while the changes go on.
         for (int round = 0; round < 4000 || blocks.load() < 200; ++round)
         {
-          SetParameter(plugin, kAttack, std::fmod(round * 0.77, 30.0) - 15.0);
-          SetParameter(plugin, kSustain, 15.0 - std::fmod(round * 1.31, 30.0));
-          SetParameter(plugin, kOutput, std::fmod(round * 0.53, 30.0) - 15.0);
-          SetParameter(plugin, kBypass, round % 3 == 0 ? 0.0 : 1.0);
-          SetParameter(plugin, kOversampling, round % 4 < 2 ? 1.0 : 0.0);
+          engine.SetAttack(std::fmod(round * 0.77, 30.0) - 15.0);
+          engine.SetSustain(15.0 - std::fmod(round * 1.31, 30.0));
+          engine.SetOutput(std::fmod(round * 0.53, 30.0) - 15.0);
+          engine.SetEngaged(round % 3 == 0 ? 0.0 : 1.0);
+          engine.SetOversampling(round % 4 < 2 ? 1.0 : 0.0);
         }
-        for (int paramIdx = 0; paramIdx < kParamCount; ++paramIdx)
-          SetParameter(plugin, paramIdx, last[paramIdx]);
+        for (const auto& [setting, value] : last)
+          Apply(engine, setting, value);
         done.store(true);
       });
 
@@ -59,20 +64,20 @@ TEST(ParameterThreadsTest, ChangesFromAnotherThreadArriveWholeWhileBlocksRun)
   bool finite = true;
   while (!done.load())
   {
-    run.Process(plugin, 0, run.Frames());
+    run.Process(engine, 0, run.Frames());
     for (int c = 0; c < 2; ++c)
       for (int i = 0; i < run.Frames(); ++i)
         finite = finite && std::isfinite(run.mOut[c][i]);
     blocks.fetch_add(1);
   }
-  parameterThread.join();
-  run.Process(plugin, 0, run.Frames());
+  settingThread.join();
+  run.Process(engine, 0, run.Frames());
 
   EXPECT_TRUE(finite);
-  VUNO expected{iplug::HostInstanceInfo{}};
-  for (int paramIdx = 0; paramIdx < kParamCount; ++paramIdx)
-    SetParameter(expected, paramIdx, last[paramIdx]);
-  EXPECT_EQ(Settings(plugin), Settings(expected));
-  EXPECT_EQ(plugin.GetLatency(), 64);
+  VUNOEngine expected;
+  for (const auto& [setting, value] : last)
+    Apply(expected, setting, value);
+  EXPECT_EQ(Settings(engine), Settings(expected));
+  EXPECT_EQ(engine.GetLatency(), 64);
 }
 } // namespace
