@@ -97,6 +97,7 @@ AAX_Result IPlugAAX::EffectInit()
   }
 
   ResetProcessing();
+  mProcessedSinceInit = false;
   return AAX_SUCCESS;
 }
 
@@ -166,9 +167,10 @@ void IPlugAAX::RenderHostBlock(RenderInfo* renderInfo)
   const int frames = renderInfo->mBufferLength ? *renderInfo->mBufferLength : 0;
   if (frames > mBlockSize)
   {
-    // The buffers are preallocated for kMaxBlockFrames; longer blocks go in slices.
+    // The buffers are preallocated for kMaxBlockFrames; longer blocks go in slices. Before
+    // the first processed frame a reset is silent; later it would drop the filters' audio.
     mBlockSize = frames;
-    ResetProcessing();
+    if (!mProcessedSinceInit) ResetProcessing();
   }
 
   float* const* inputs = renderInfo->mAudioInputs;
@@ -189,6 +191,7 @@ void IPlugAAX::RenderHostBlock(RenderInfo* renderInfo)
     ProcessChannelBuffers(inputs, outputs, offset, slice);
     offset += slice;
   } while (offset < frames);
+  if (frames > 0) mProcessedSinceInit = true;
 }
 
 void IPlugAAX::ProcessChannelBuffers(float* const* inputs, float* const* outputs, int offset,

@@ -25,7 +25,7 @@ public:
   ~IPlugAAX() override;
 
   // Host thread: sample rate and channel counts from the host, the master bypass and host
-  // parameters "1".."N", then ResetProcessing. Allocates.
+  // parameters "1".."N", then ResetProcessing; the stream starts afresh. Allocates.
   AAX_Result EffectInit() override;
 
   // Any host thread (one at a time): the host parameter takes the value; for a framework
@@ -67,9 +67,10 @@ public:
 
 protected:
   // Audio thread; no allocation, no lock, no system call. A block longer than any before
-  // resets the processing first; the master bypass passes the input through, delayed by the
-  // last reported latency; otherwise the channels go to ProcessAudioBlock as float64 (a mono
-  // component's right input is a zeroed scratch channel and its right output is discarded).
+  // sets the block size, and resets the processing while no frame has been processed since
+  // EffectInit. The master bypass passes the input through, delayed by the last reported
+  // latency; otherwise the channels go to ProcessAudioBlock as float64 (a mono component's
+  // right input is a zeroed scratch channel and its right output is discarded).
   void RenderHostBlock(RenderInfo* renderInfo) override;
 
   // Host channel counts of this instance's component, from its stem formats (at most 2).
@@ -102,6 +103,10 @@ protected:
   std::vector<float> mBypassDelay[2];
   int mBypassDelayLength = 0;
   int mBypassDelayPosition = 0;
+
+  // Frames have gone through ProcessAudioBlock since EffectInit: from then on a reset would
+  // cut into the stream.
+  bool mProcessedSinceInit = false;
 
 private:
   // One slice of at most kMaxBlockFrames frames through ProcessAudioBlock. Audio thread.

@@ -129,45 +129,32 @@ TEST_F(InstanceTest, MasterBypassDelaysTheInputByTheReportedLatency)
   }
 }
 
-// A block longer than any before resets the processing: with oversampling on and a neutral
-// gain the path is a linear filter, so after the reset the output is that of a fresh instance
-// fed the signal from the long block on.
-TEST_F(InstanceTest, ABlockLongerThanAnyBeforeClearsTheFilters)
+// A block longer than any before only sets the block size: in the middle of a stream the
+// filters keep their audio, so every way of cutting the signal into blocks gives the same
+// bits as steady blocks of 256 (oversampling on, where the filters hold 64 frames).
+TEST_F(InstanceTest, ALongerBlockKeepsTheStreamContinuous)
 {
   const AudioData signal = TestSignal(2, 4096);
-  constexpr int kResetAt = 768;
-
-  auto grown = NewStereoInstance();
-  grown->Automate("5", 1.0);
-  const AudioData grownOut = Render(*grown, signal, {256, 256, 256, 1024});
-
   auto steady = NewStereoInstance();
   steady->Automate("5", 1.0);
   const AudioData steadyOut = Render(*steady, signal, {256});
 
-  auto fresh = NewStereoInstance();
-  fresh->Automate("5", 1.0);
-  const AudioData freshOut = Render(*fresh, signal, {256}, kResetAt);
-
-  auto notLonger = NewStereoInstance(); // 512 is the first limit: no reset
-  notLonger->Automate("5", 1.0);
-  const AudioData notLongerOut = Render(*notLonger, signal, {256, 256, 256, 512});
-
-  double afterReset = 0.0, againstSteady = 0.0;
-  for (size_t c = 0; c < 2; ++c)
+  const std::vector<int> cuts[] = {
+    {256, 256, 256, 1024}, // longer than any before, mid-stream
+    {256, 256, 256, 512},  // 512 is the first limit: not longer
+    {100, 300, 700, 2000}, // longer every time
+    {1024},                // longer from the first block
+  };
+  for (const std::vector<int>& blocks : cuts)
   {
-    for (int i = 0; i < kResetAt; ++i)
-      ASSERT_EQ(grownOut.mChannels[c][size_t(i)], steadyOut.mChannels[c][size_t(i)]) << "before the reset, frame " << i;
-    for (int i = 0; i < int(freshOut.Frames()); ++i)
-      afterReset = std::max(afterReset, double(std::fabs(grownOut.mChannels[c][size_t(kResetAt + i)] -
-                                                         freshOut.mChannels[c][size_t(i)])));
-    for (int i = kResetAt; i < kResetAt + 2 * kOversamplingLatency; ++i)
-      againstSteady = std::max(againstSteady, double(std::fabs(grownOut.mChannels[c][size_t(i)] -
-                                                               steadyOut.mChannels[c][size_t(i)])));
-    EXPECT_EQ(notLongerOut.mChannels[c], steadyOut.mChannels[c]);
+    SCOPED_TRACE(testing::PrintToString(blocks));
+    auto grown = NewStereoInstance();
+    grown->Automate("5", 1.0);
+    const AudioData grownOut = Render(*grown, signal, blocks);
+    for (size_t c = 0; c < 2; ++c)
+      for (size_t i = 0; i < size_t(steadyOut.Frames()); ++i)
+        ASSERT_EQ(grownOut.mChannels[c][i], steadyOut.mChannels[c][i]) << "channel " << c << ", frame " << i;
   }
-  EXPECT_LT(afterReset, 1e-6);
-  EXPECT_GT(againstSteady, 1e-2); // the history the steady instance kept is gone
 }
 
 TEST_F(InstanceTest, ModuleCanBeUnloadedOnlyOnceItsInstancesAreReleased)

@@ -122,26 +122,23 @@ TEST_F(RenderCommandTest, OversamplingAutomatedMidFileReportsItsLatencyThenZero)
   EXPECT_NE(mRun.mErr.find("final latency 0 (reported: 64, 0)"), std::string::npos) << mRun.mErr;
 }
 
-// The host splits its block at a change: with --block 513 the block after the split is longer
-// than any before and resets the oversampling filters; with --block 512 it is not.
-TEST_F(RenderCommandTest, BlockSizeIsTheHostsAndALongerBlockResets)
+// The host splits its block at a change, so the block after the split can be longer than any
+// before; in the middle of a stream that changes no sample: a --set that sets the value the
+// parameter has gives the same bits as none, at every block size.
+TEST_F(RenderCommandTest, ASplitBlockChangesNoSample)
 {
   WriteInput(2);
-  const std::vector<std::string> options = {"--oversampling", "1", "--set", "100:attack=0", "--no-compensation"};
-  std::vector<std::string> with512 = options, with513 = options;
-  with512.insert(with512.end(), {"--block", "512"});
-  with513.insert(with513.end(), {"--block", "513"});
-  const AudioData steady = Render("512.wav", with512);
-  const AudioData reset = Render("513.wav", with513);
-  double before = 0.0, after = 0.0;
-  for (size_t c = 0; c < 2; ++c)
+  for (const char* block : {"512", "513", "1024"})
   {
-    for (size_t i = 0; i < 100; ++i) before = std::max(before, double(std::fabs(steady.mChannels[c][i] - reset.mChannels[c][i])));
-    for (size_t i = 100; i < 100 + 2 * kOversamplingLatency; ++i)
-      after = std::max(after, double(std::fabs(steady.mChannels[c][i] - reset.mChannels[c][i])));
+    SCOPED_TRACE(block);
+    const AudioData plain = Render("plain.wav", {"--oversampling", "1", "--no-compensation", "--block", block});
+    const AudioData split = Render("split.wav", {"--oversampling", "1", "--no-compensation", "--block", block,
+                                                 "--set", "100:attack=0"});
+    ASSERT_EQ(split.Frames(), kFrames);
+    for (size_t c = 0; c < 2; ++c)
+      for (size_t i = 0; i < size_t(kFrames); ++i)
+        ASSERT_EQ(split.mChannels[c][i], plain.mChannels[c][i]) << "channel " << c << ", frame " << i;
   }
-  EXPECT_EQ(before, 0.0);
-  EXPECT_GT(after, 1e-3);
 }
 
 TEST_F(RenderCommandTest, SavedStateRestoresTheSameRender)

@@ -3,6 +3,7 @@
 // block growth, master bypass), the latency report, and the effect-parameters base.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -584,6 +585,56 @@ TEST(IPlugAAXRender, BlockGrowthResetsBeforeTheMasterBypassCheck)
   EXPECT_EQ(host.plug->mResets, 2) << "not longer than before";
 }
 
+// One render call of a reset case, and the resets counted after it (EffectInit's included).
+struct RenderStep
+{
+  int mFrames;
+  bool mBypassed;
+  int mResets;
+};
+
+struct ResetCase
+{
+  const char* mName;
+  std::vector<RenderStep> mSteps;
+};
+
+void PrintTo(const ResetCase& resets, std::ostream* out) { *out << resets.mName; }
+
+class IPlugAAXResets : public testing::TestWithParam<ResetCase>
+{
+};
+
+// A reset clears what the filters hold: silent before the first processed frame, an audible
+// cut anywhere else.
+TEST_P(IPlugAAXResets, ResetsNeverCutAContinuousStream)
+{
+  HostedRecordingPlug host;
+  std::vector<float> in = Signal(20000, 6), out(in.size());
+  const float* inputs[2] = {in.data(), in.data()};
+  float* outputs[2] = {out.data(), out.data()};
+  std::vector<int> processed;
+  for (size_t s = 0; s < GetParam().mSteps.size(); ++s)
+  {
+    const RenderStep& step = GetParam().mSteps[s];
+    host.plug->UpdateParameterNormalizedValue(kMasterBypass, step.mBypassed ? 1.0 : 0.0,
+                                              AAX_eUpdateSource_Parameter);
+    host.record->Render(inputs, outputs, 2, step.mFrames);
+    EXPECT_EQ(host.plug->mResets, step.mResets) << "after render call " << s;
+    if (!step.mBypassed) processed.push_back(std::min(step.mFrames, iplug::IPlugAAX::kMaxBlockFrames));
+  }
+  EXPECT_EQ(host.plug->mBlocks, processed) << "the processor is not called under master bypass";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Streams, IPlugAAXResets,
+  testing::Values(
+    ResetCase{"FirstBlockLonger", {{513, false, 2}, {513, false, 2}}},
+    ResetCase{"LongerMidStream", {{256, false, 1}, {1024, false, 1}, {8192, false, 1}}},
+    ResetCase{"LongerAfterAnEmptyBlock", {{0, false, 1}, {1024, false, 2}}},
+    ResetCase{"LongerWhileBypassedFromTheStart", {{1024, true, 2}, {2048, false, 3}, {256, false, 3}}}),
+  [](const testing::TestParamInfo<ResetCase>& step) { return std::string(step.param.mName); });
+
 struct StemCase
 {
   AAX_EStemFormat mFormat;
@@ -665,8 +716,8 @@ class IPlugAAXBlockGrowth : public testing::TestWithParam<GrowthCase>
 };
 
 // With oversampling off the filters do not run, so what the last block leaves in their
-// history shows whether it reset them.
-TEST_P(IPlugAAXBlockGrowth, ABlockLongerThanAnyBeforeClearsTheFilters)
+// history shows whether it reset them: only a longer block before any processed frame does.
+TEST_P(IPlugAAXBlockGrowth, ABlockLongerThanAnyBeforeClearsTheFiltersOnlyBeforeTheFirstFrame)
 {
   const GrowthCase growth = GetParam();
   HostedVUNO host;
@@ -689,9 +740,10 @@ TEST_P(IPlugAAXBlockGrowth, ABlockLongerThanAnyBeforeClearsTheFilters)
 
 INSTANTIATE_TEST_SUITE_P(
   Blocks, IPlugAAXBlockGrowth,
-  testing::Values(GrowthCase{{512}, false}, GrowthCase{{513}, true}, GrowthCase{{64, 512}, false},
-                  GrowthCase{{512, 1024}, true}, GrowthCase{{1024, 1024}, false},
-                  GrowthCase{{1024, 256}, false}, GrowthCase{{600, 601}, true}));
+  testing::Values(GrowthCase{{512}, false}, GrowthCase{{513}, true}, GrowthCase{{0, 1024}, true},
+                  GrowthCase{{64, 512}, false}, GrowthCase{{512, 1024}, false},
+                  GrowthCase{{1024, 1024}, false}, GrowthCase{{1024, 256}, false},
+                  GrowthCase{{600, 601}, false}, GrowthCase{{64, 20000}, false}));
 
 TEST(IPlugAAXLatency, OversamplingOnThenOffReports64Then0)
 {
