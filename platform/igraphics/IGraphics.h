@@ -114,6 +114,8 @@ public:
   void ForAllControls(const std::function<void(IControl&)>& func) const;
   void SetAllControlsDirty();
   bool IsDirty() const; // any control to redraw
+  // Frames drawn since the object was made (GUI thread).
+  int NFramesDrawn() const { return mFramesDrawn; }
   EUIResizerMode GetResizerMode() const { return mGUISizeMode; }
 
   // ---- Pictures and fonts from the module's resources ----------------------------------
@@ -226,6 +228,7 @@ protected:
   EUIResizerMode mGUISizeMode = EUIResizerMode::Scale;
   bool mCursorHidden = false;
   bool mPendingWindowResize = false;
+  int mFramesDrawn = 0;
 
   std::vector<std::unique_ptr<IControl>> mControls;
   std::unique_ptr<IControl> mCornerResizer;

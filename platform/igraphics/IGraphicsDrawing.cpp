@@ -175,6 +175,7 @@ bool IGraphics::DrawFrame(bool force)
     control.ClearDirty();
   });
   nvgEndFrame(mVG);
+  ++mFramesDrawn;
   return true;
 }
 

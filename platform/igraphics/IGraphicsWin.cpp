@@ -163,6 +163,7 @@ void IGraphicsWin::ProcessEvents()
 
 void IGraphicsWin::DisplayTick()
 {
+  ++mDisplayTicks;
   if (!mCaptured)
   {
     const float scale = QueryWindowScale(mWindow);

@@ -48,6 +48,8 @@ public:
 
   // Whether the window holds the mouse (a button went down in it and is not yet released).
   bool IsMouseCaptured() const { return mCaptured; }
+  // Display ticks handled so far (ticks that piled up count once).
+  int NDisplayTicks() const { return mDisplayTicks; }
 
   HINSTANCE mModuleHandle = nullptr; // the module whose resources hold the pictures and font
 
@@ -75,6 +77,7 @@ private:
   float mLastX = 0.0f;        // the pointer's last logical position, for drag deltas
   float mLastY = 0.0f;
   bool mTickPending = false;  // a tick arrived since the last DisplayTick
+  int mDisplayTicks = 0;
   bool mExposed = false;      // the window needs a full frame
 
   // Tick thread: posts ClientMessage ticks through its own connection.
