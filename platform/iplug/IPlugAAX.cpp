@@ -179,7 +179,7 @@ void IPlugAAX::RenderHostBlock(RenderInfo* renderInfo)
 
   if (mMasterBypass && mMasterBypass->GetValue())
   {
-    RenderMasterBypass(inputs, outputs, frames);
+    RunBypassDelay(inputs, outputs, frames);
     return;
   }
 
@@ -212,26 +212,31 @@ void IPlugAAX::ProcessChannelBuffers(float* const* inputs, float* const* outputs
 
   ProcessAudioBlock(processInputs, processOutputs, frames);
 
+  // After the block, whose end may have reported a new latency (and so emptied the line), and
+  // before the outputs are written, which may be the input buffers.
+  RunBypassDelay(hostInputs, nullptr, frames);
+
   for (int c = 0; c < 2; ++c)
     for (int i = 0; i < frames; ++i) hostOutputs[c][i] = float(processOutputs[c][i]);
 }
 
-void IPlugAAX::RenderMasterBypass(float* const* inputs, float* const* outputs, int frames)
+void IPlugAAX::RunBypassDelay(const float* const* inputs, float* const* outputs, int frames)
 {
   const int length = mBypassDelayLength;
+  if (length == 0 && !outputs) return;
   for (int i = 0; i < frames; ++i)
   {
     for (int c = 0; c < mNumHostOutputs; ++c)
     {
       const float input = c < mNumHostInputs ? inputs[c][i] : 0.0f;
-      if (length == 0)
+      float delayed = input;
+      if (length > 0)
       {
-        outputs[c][i] = input;
-        continue;
+        float& slot = mBypassDelay[c][size_t(mBypassDelayPosition)];
+        delayed = slot;
+        slot = input;
       }
-      float& slot = mBypassDelay[c][size_t(mBypassDelayPosition)];
-      outputs[c][i] = slot;
-      slot = input;
+      if (outputs) outputs[c][i] = delayed;
     }
     if (length > 0 && ++mBypassDelayPosition == length) mBypassDelayPosition = 0;
   }

@@ -69,8 +69,10 @@ protected:
   // Audio thread; no allocation, no lock, no system call. A block longer than any before
   // sets the block size, and resets the processing while no frame has been processed since
   // EffectInit. The master bypass passes the input through, delayed by the last reported
-  // latency; otherwise the channels go to ProcessAudioBlock as float64 (a mono component's
-  // right input is a zeroed scratch channel and its right output is discarded).
+  // latency, while the processing stands still. Otherwise the channels go to
+  // ProcessAudioBlock as float64 (a mono component's right input is a zeroed scratch channel
+  // and its right output is discarded), and their input also feeds the bypass delay line, so
+  // that a bypass starts with the input of the latency earlier.
   void RenderHostBlock(RenderInfo* renderInfo) override;
 
   // Host channel counts of this instance's component, from its stem formats (at most 2).
@@ -98,7 +100,7 @@ protected:
   std::vector<float> mScratchOutput;
 
   // Master bypass delay line: the input delayed by the last reported latency, per channel,
-  // a ring of capacity kMaxBypassDelay + 1 allocated at construction.
+  // a ring of capacity kMaxBypassDelay + 1 allocated at construction, fed on every render call.
   static constexpr int kMaxBypassDelay = 4096;
   std::vector<float> mBypassDelay[2];
   int mBypassDelayLength = 0;
@@ -112,8 +114,10 @@ private:
   // One slice of at most kMaxBlockFrames frames through ProcessAudioBlock. Audio thread.
   void ProcessChannelBuffers(float* const* inputs, float* const* outputs, int offset,
                              int frames);
-  // The master bypass: inputs through the bypass delay line into outputs. Audio thread.
-  void RenderMasterBypass(float* const* inputs, float* const* outputs, int frames);
+  // Each output channel's input (zeros past the input channels) into the bypass delay line;
+  // what leaves it goes to outputs (the master bypass), or nowhere when outputs is null (the
+  // line kept fed while processing). Audio thread.
+  void RunBypassDelay(const float* const* inputs, float* const* outputs, int frames);
 };
 
 } // namespace iplug

@@ -100,7 +100,8 @@ TEST_F(InstanceTest, OversamplingAutomationReportsItsLatencyThenZero)
 }
 
 // With the master bypass on, the output is the input delayed by the latency reported last:
-// 0 without oversampling, 64 after an oversampled block.
+// 0 without oversampling, 64 after an oversampled block; from the first bypassed frame, whose
+// output is the input of the latency before it.
 TEST_F(InstanceTest, MasterBypassDelaysTheInputByTheReportedLatency)
 {
   for (const int oversampling : {0, 1})
@@ -117,7 +118,7 @@ TEST_F(InstanceTest, MasterBypassDelaysTheInputByTheReportedLatency)
     instance->Automate(instance->MasterBypassID(), 1.0);
     const AudioData bypassed = Render(*instance, signal, {512}, 1024);
     for (size_t c = 0; c < 2; ++c)
-      for (int i = latency; i < int(bypassed.Frames()); ++i)
+      for (int i = 0; i < int(bypassed.Frames()); ++i)
         ASSERT_EQ(bypassed.mChannels[c][size_t(i)], signal.mChannels[c][size_t(1024 + i - latency)])
           << "channel " << c << ", frame " << 1024 + i;
     // And the instance did shape before the bypass.

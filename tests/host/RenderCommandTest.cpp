@@ -110,7 +110,7 @@ TEST_F(RenderCommandTest, MasterBypassMidFilePassesTheInputDelayedByTheLatency)
                                            std::to_string(kBypassFrom) + ":master-bypass=1", "--no-compensation"});
   EXPECT_NE(mRun.mErr.find("final latency 64"), std::string::npos) << mRun.mErr;
   for (size_t c = 0; c < 2; ++c)
-    for (size_t i = kBypassFrom + kOversamplingLatency; i < size_t(kFrames); ++i)
+    for (size_t i = kBypassFrom; i < size_t(kFrames); ++i)
       ASSERT_EQ(out.mChannels[c][i], mInput.mChannels[c][i - kOversamplingLatency]) << "frame " << i;
 }
 

@@ -772,27 +772,43 @@ struct BypassCase
   bool mOversampling; // latency 64 when on, else 0
   AAX_EStemFormat mFormat;
   int mChannels;
+  bool mSecondBypass; // bypassed once before, then processed again
 };
 
 void PrintTo(const BypassCase& bypass, std::ostream* out)
 {
   *out << (bypass.mChannels == 1 ? "mono" : "stereo") << ", latency "
-       << (bypass.mOversampling ? 64 : 0);
+       << (bypass.mOversampling ? 64 : 0) << (bypass.mSecondBypass ? ", second bypass" : "");
 }
 
 class IPlugAAXMasterBypass : public testing::TestWithParam<BypassCase>
 {
 };
 
+// From the first bypassed frame on: the frames before the bypass come out first, as the
+// latency holds them back, and nothing of an earlier bypass.
 TEST_P(IPlugAAXMasterBypass, OutputIsTheInputDelayedByTheReportedLatency)
 {
   const BypassCase bypass = GetParam();
   const int latency = bypass.mOversampling ? 64 : 0;
+  const size_t channels = size_t(bypass.mChannels);
   HostedVUNO host(bypass.mFormat);
-  std::vector<std::vector<float>> warmIn(size_t(bypass.mChannels), Signal(512, 21));
-  std::vector<std::vector<float>> warmOut(size_t(bypass.mChannels), std::vector<float>(512));
   if (bypass.mOversampling) host.Update("5", 1.0);
-  host.Render(warmIn, warmOut, 0, 512);
+  std::vector<std::vector<float>> processedIn; // the last processed block's input
+  const auto process = [&](uint32_t seed) {
+    processedIn.assign(channels, Signal(512, seed));
+    std::vector<std::vector<float>> out(channels, std::vector<float>(512));
+    host.Render(processedIn, out, 0, 512);
+  };
+  process(21);
+  if (bypass.mSecondBypass)
+  {
+    std::vector<std::vector<float>> in(channels, std::vector<float>(100, 0.5f)), out = in;
+    host.Update(kMasterBypass, 1.0);
+    host.Render(in, out, 0, 100);
+    host.Update(kMasterBypass, 0.0);
+    process(22);
+  }
   ASSERT_EQ(host.plugin->GetLatency(), latency);
 
   host.Update(kMasterBypass, 1.0);
@@ -801,16 +817,17 @@ TEST_P(IPlugAAXMasterBypass, OutputIsTheInputDelayedByTheReportedLatency)
   const double followerBefore = vuno_test::Inspect(*host.plugin).mEnvMediumState;
 
   constexpr int kFrames = 300;
-  std::vector<std::vector<float>> in(size_t(bypass.mChannels), std::vector<float>(kFrames));
-  for (int c = 0; c < bypass.mChannels; ++c)
-    for (int i = 0; i < kFrames; ++i) in[size_t(c)][size_t(i)] = float(1 + i + 1000 * c);
-  std::vector<std::vector<float>> out(size_t(bypass.mChannels), std::vector<float>(kFrames, -1));
+  std::vector<std::vector<float>> in(channels, std::vector<float>(kFrames));
+  for (size_t c = 0; c < channels; ++c)
+    for (int i = 0; i < kFrames; ++i) in[c][size_t(i)] = float(1 + i + 1000 * int(c));
+  std::vector<std::vector<float>> out(channels, std::vector<float>(kFrames, -1));
   // Blocks of 100 frames: the delay carries over block boundaries.
   for (int offset = 0; offset < kFrames; offset += 100) host.Render(in, out, offset, 100);
 
-  for (int c = 0; c < bypass.mChannels; ++c)
+  for (size_t c = 0; c < channels; ++c)
     for (int i = 0; i < kFrames; ++i)
-      ASSERT_EQ(out[size_t(c)][size_t(i)], i < latency ? 0.0f : in[size_t(c)][size_t(i - latency)])
+      ASSERT_EQ(out[c][size_t(i)], i < latency ? processedIn[c][size_t(512 - latency + i)]
+                                                : in[c][size_t(i - latency)])
         << "channel " << c << " frame " << i;
 
   // The engine stood still.
@@ -823,9 +840,11 @@ TEST_P(IPlugAAXMasterBypass, OutputIsTheInputDelayedByTheReportedLatency)
 
 INSTANTIATE_TEST_SUITE_P(
   Latencies, IPlugAAXMasterBypass,
-  testing::Values(BypassCase{false, AAX_eStemFormat_Stereo, 2},
-                  BypassCase{true, AAX_eStemFormat_Stereo, 2},
-                  BypassCase{true, AAX_eStemFormat_Mono, 1}));
+  testing::Values(BypassCase{false, AAX_eStemFormat_Stereo, 2, false},
+                  BypassCase{true, AAX_eStemFormat_Stereo, 2, false},
+                  BypassCase{true, AAX_eStemFormat_Mono, 1, false},
+                  BypassCase{false, AAX_eStemFormat_Stereo, 2, true},
+                  BypassCase{true, AAX_eStemFormat_Stereo, 2, true}));
 
 // ---------------------------------------------------------------------------------------------
 // Render records.
