@@ -98,6 +98,7 @@ AAX_Result IPlugAAX::EffectInit()
 
   ResetProcessing();
   mProcessedSinceInit = false;
+  mResetAfterBypass = false;
   return AAX_SUCCESS;
 }
 
@@ -180,7 +181,14 @@ void IPlugAAX::RenderHostBlock(RenderInfo* renderInfo)
   if (mMasterBypass && mMasterBypass->GetValue())
   {
     RunBypassDelay(inputs, outputs, frames);
+    // The processing stands still meanwhile: what its filters hold would come out later.
+    if (frames > 0 && mProcessedSinceInit) mResetAfterBypass = true;
     return;
+  }
+  if (mResetAfterBypass)
+  {
+    ResetProcessing();
+    mResetAfterBypass = false;
   }
 
   // An empty block still reaches the processor, which checks its latency at every block end.

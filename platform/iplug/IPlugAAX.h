@@ -69,10 +69,11 @@ protected:
   // Audio thread; no allocation, no lock, no system call. A block longer than any before
   // sets the block size, and resets the processing while no frame has been processed since
   // EffectInit. The master bypass passes the input through, delayed by the last reported
-  // latency, while the processing stands still. Otherwise the channels go to
-  // ProcessAudioBlock as float64 (a mono component's right input is a zeroed scratch channel
-  // and its right output is discarded), and their input also feeds the bypass delay line, so
-  // that a bypass starts with the input of the latency earlier.
+  // latency, while the processing stands still; the first processed block after it starts
+  // with the processing reset. Otherwise the channels go to ProcessAudioBlock as float64 (a
+  // mono component's right input is a zeroed scratch channel and its right output is
+  // discarded), and their input also feeds the bypass delay line, so that a bypass starts
+  // with the input of the latency earlier.
   void RenderHostBlock(RenderInfo* renderInfo) override;
 
   // Host channel counts of this instance's component, from its stem formats (at most 2).
@@ -109,6 +110,8 @@ protected:
   // Frames have gone through ProcessAudioBlock since EffectInit: from then on a reset would
   // cut into the stream.
   bool mProcessedSinceInit = false;
+  // A bypassed render call came after processed frames: the processing's history is stale.
+  bool mResetAfterBypass = false;
 
 private:
   // One slice of at most kMaxBlockFrames frames through ProcessAudioBlock. Audio thread.

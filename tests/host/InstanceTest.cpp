@@ -1,5 +1,6 @@
 // The module driven through the host's library, as the host's render loop drives it: blocks
-// of chosen sizes, automation between them, the master bypass and the latency reports.
+// of chosen sizes, automation between them, the master bypass (entering and leaving it) and
+// the latency reports.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,6 +129,41 @@ TEST_F(InstanceTest, MasterBypassDelaysTheInputByTheReportedLatency)
                                                           signal.mChannels[0][size_t(i)])));
     EXPECT_GT(difference, 1e-3);
   }
+}
+
+// Leaving the master bypass: the bypassed frames are the input delayed by the latency, and
+// the processing goes on with its filters cleared. With oversampling on and a neutral gain the
+// path is a linear filter, so from there the output is that of a fresh instance fed the signal
+// from the same frame on, not what the filters held from before the bypass.
+TEST_F(InstanceTest, LeavingTheMasterBypassStartsTheFiltersCleared)
+{
+  const AudioData signal = TestSignal(2, 4096);
+  constexpr int kBypassFrom = 768, kBypassTo = 1024;
+
+  auto paused = NewStereoInstance();
+  paused->Automate("5", 1.0);
+  const AudioData before = Render(*paused, signal, {256}, 0, kBypassFrom);
+  paused->Automate(paused->MasterBypassID(), 1.0);
+  const AudioData bypassed = Render(*paused, signal, {256}, kBypassFrom, kBypassTo);
+  paused->Automate(paused->MasterBypassID(), 0.0);
+  const AudioData after = Render(*paused, signal, {256}, kBypassTo);
+
+  auto fresh = NewStereoInstance();
+  fresh->Automate("5", 1.0);
+  const AudioData freshOut = Render(*fresh, signal, {256}, kBypassTo);
+
+  double againstFresh = 0.0;
+  for (size_t c = 0; c < 2; ++c)
+  {
+    for (int i = 0; i < kBypassTo - kBypassFrom; ++i)
+      ASSERT_EQ(bypassed.mChannels[c][size_t(i)], signal.mChannels[c][size_t(kBypassFrom + i - kOversamplingLatency)])
+        << "bypassed frame " << kBypassFrom + i;
+    for (int i = 0; i < int(freshOut.Frames()); ++i)
+      againstFresh = std::max(againstFresh, double(std::fabs(after.mChannels[c][size_t(i)] -
+                                                             freshOut.mChannels[c][size_t(i)])));
+  }
+  EXPECT_LT(againstFresh, 1e-6);
+  EXPECT_EQ(paused->Context().LatencyReports(), std::vector<int32_t>{kOversamplingLatency});
 }
 
 // A block longer than any before only sets the block size: in the middle of a stream the

@@ -1,6 +1,7 @@
 // The framework's AAX layer as a host sees it: the published host parameters, host
 // automation reaching the framework and the engine, the render path (conversion, mono, slices,
-// block growth, master bypass), the latency report, and the effect-parameters base.
+// block growth, master bypass and leaving it), the latency report, and the effect-parameters
+// base.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -605,8 +606,8 @@ class IPlugAAXResets : public testing::TestWithParam<ResetCase>
 {
 };
 
-// A reset clears what the filters hold: silent before the first processed frame, an audible
-// cut anywhere else.
+// A reset clears what the filters hold: silent before the first processed frame and after a
+// master bypass (where the held audio is stale), an audible cut anywhere else.
 TEST_P(IPlugAAXResets, ResetsNeverCutAContinuousStream)
 {
   HostedRecordingPlug host;
@@ -632,7 +633,11 @@ INSTANTIATE_TEST_SUITE_P(
     ResetCase{"FirstBlockLonger", {{513, false, 2}, {513, false, 2}}},
     ResetCase{"LongerMidStream", {{256, false, 1}, {1024, false, 1}, {8192, false, 1}}},
     ResetCase{"LongerAfterAnEmptyBlock", {{0, false, 1}, {1024, false, 2}}},
-    ResetCase{"LongerWhileBypassedFromTheStart", {{1024, true, 2}, {2048, false, 3}, {256, false, 3}}}),
+    ResetCase{"LongerWhileBypassedFromTheStart", {{1024, true, 2}, {2048, false, 3}, {256, false, 3}}},
+    ResetCase{"LeavingTheBypass",
+              {{256, false, 1}, {256, true, 1}, {256, true, 1}, {256, false, 2}, {256, false, 2}}},
+    ResetCase{"LeavingTheBypassWithALongerBlock", {{256, false, 1}, {256, true, 1}, {1024, false, 2}}},
+    ResetCase{"AnEmptyBypassedCall", {{256, false, 1}, {0, true, 1}, {256, false, 1}}}),
   [](const testing::TestParamInfo<ResetCase>& step) { return std::string(step.param.mName); });
 
 struct StemCase
@@ -845,6 +850,61 @@ INSTANTIATE_TEST_SUITE_P(
                   BypassCase{true, AAX_eStemFormat_Mono, 1, false},
                   BypassCase{false, AAX_eStemFormat_Stereo, 2, true},
                   BypassCase{true, AAX_eStemFormat_Stereo, 2, true}));
+
+class IPlugAAXLeavingMasterBypass : public testing::TestWithParam<BypassCase>
+{
+};
+
+// After a master bypass the processing goes on from where it stood, but with its filters
+// cleared: the same bits as an instance reset at that point, not the audio they held.
+TEST_P(IPlugAAXLeavingMasterBypass, TheFirstProcessedBlockStartsWithClearedFilters)
+{
+  const BypassCase bypass = GetParam();
+  const size_t channels = size_t(bypass.mChannels);
+  constexpr int kFrames = 256;
+  // Digital silence after a loud passage: anything replayed stands out.
+  const std::vector<std::vector<float>> silence(channels, std::vector<float>(kFrames, 0.0f));
+  enum class Pause { kBypass, kReset, kNone };
+  const auto render = [&](Pause pause) {
+    HostedVUNO host(bypass.mFormat);
+    host.Update("1", 0.9); // Attack +12 dB
+    if (bypass.mOversampling) host.Update("5", 1.0);
+    std::vector<std::vector<float>> in(channels, Signal(512, 41)), out = in;
+    host.Render(in, out, 0, 512);
+    if (pause == Pause::kBypass)
+    {
+      host.Update(kMasterBypass, 1.0);
+      host.Render(in, out, 0, 512);
+      host.Update(kMasterBypass, 0.0);
+    }
+    if (pause == Pause::kReset) host.plugin->ResetProcessing();
+    std::vector<std::vector<float>> quiet = silence, result = silence;
+    host.Render(quiet, result, 0, kFrames);
+    return result;
+  };
+  const std::vector<std::vector<float>> afterBypass = render(Pause::kBypass);
+  EXPECT_EQ(afterBypass, render(Pause::kReset));
+
+  const std::vector<std::vector<float>> held = render(Pause::kNone);
+  double largestAfterBypass = 0.0, largestHeld = 0.0;
+  for (size_t c = 0; c < channels; ++c)
+    for (int i = 0; i < kFrames; ++i)
+    {
+      largestAfterBypass = std::max(largestAfterBypass, double(std::fabs(afterBypass[c][size_t(i)])));
+      largestHeld = std::max(largestHeld, double(std::fabs(held[c][size_t(i)])));
+    }
+  EXPECT_LT(largestAfterBypass, 1e-9) << "silence in, silence out";
+  if (bypass.mOversampling)
+    EXPECT_GT(largestHeld, 1e-2) << "the filters held the loud passage";
+  else
+    EXPECT_EQ(afterBypass, held) << "at the input rate the filters hold nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Latencies, IPlugAAXLeavingMasterBypass,
+  testing::Values(BypassCase{false, AAX_eStemFormat_Stereo, 2, false},
+                  BypassCase{true, AAX_eStemFormat_Stereo, 2, false},
+                  BypassCase{true, AAX_eStemFormat_Mono, 1, false}));
 
 // ---------------------------------------------------------------------------------------------
 // Render records.
