@@ -59,7 +59,8 @@ template <typename Engine> void ProcessBlocks(benchmark::State& state)
   state.SetItemsProcessed(int64_t(frames));
 }
 
-// The console report, keeping each benchmark's ns per frame (the mean over its repetitions).
+// The console report, keeping each benchmark's ns per frame: the mean over its repetitions (the
+// "mean" aggregate where the report has aggregates only).
 class SpeedUpReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -68,12 +69,18 @@ public:
     ConsoleReporter::ReportRuns(reports);
     for (const Run& run : reports)
     {
-      if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
+      if (run.error_occurred || !(mean || run.run_type == Run::RT_Iteration)) continue;
       const auto counter = run.counters.find("ns_per_frame");
       if (counter == run.counters.end()) continue;
-      Mean& mean = mNsPerFrame[run.run_name.function_name + "/" + run.run_name.args];
-      mean.mSum += counter->second.value;
-      mean.mCount += 1;
+      Measured& measured = mNsPerFrame[run.run_name.function_name + "/" + run.run_name.args];
+      if (mean)
+        measured.mMean = counter->second.value;
+      else
+      {
+        measured.mSum += counter->second.value;
+        measured.mCount += 1;
+      }
     }
   }
 
@@ -87,13 +94,14 @@ public:
   }
 
 private:
-  struct Mean
+  struct Measured
   {
     double mSum = 0.0;
     int mCount = 0;
-    double Value() const { return mSum / mCount; }
+    double mMean = 0.0; // the "mean" aggregate, when reported
+    double Value() const { return mMean > 0.0 ? mMean : mSum / mCount; }
   };
-  std::map<std::string, Mean> mNsPerFrame;
+  std::map<std::string, Measured> mNsPerFrame;
 };
 
 void PrintSpeedUp(const char* label, double speedUp)
