@@ -43,13 +43,17 @@ constexpr double kSafePairHalf = std::numeric_limits<double>::max() / 2;
 inline StereoLanes Sample(const double* window, int j) { return LoadLanes(window + 2 * j); }
 
 // The sum of one call exactly as the filter is defined: the symmetric pairs in tap order,
-// each pair added before its multiplication, the zero taps included.
+// each pair added before its multiplication, the zero taps included. Where two NaNs meet in
+// an addition, the result is its left operand's as written here (the newer sample of a pair,
+// the running sum), whatever order a compiler would pick.
 StereoLanes ExactSum(const double* window)
 {
-  StereoLanes sum = Tap(0) * (Sample(window, kPast) + Sample(window, 0));
+  const auto pair = [window](int k)
+  { return AddKeepingLeftNaN(Sample(window, kPast - k), Sample(window, k)); };
+  StereoLanes sum = Tap(0) * pair(0);
   for (int k = 1; k < HalfBandFir::kCentreTap; ++k)
-    sum = sum + Tap(k) * (Sample(window, kPast - k) + Sample(window, k));
-  return sum + Tap(HalfBandFir::kCentreTap) * Sample(window, HalfBandFir::kCentreTap);
+    sum = AddKeepingLeftNaN(sum, Tap(k) * pair(k));
+  return AddKeepingLeftNaN(sum, Tap(HalfBandFir::kCentreTap) * Sample(window, HalfBandFir::kCentreTap));
 }
 
 // The same sum with the zero taps left out, for a window whose pairs all have finite sums:

@@ -1,15 +1,18 @@
 // Two float64 lanes, left and right, that always go through the same operations in the same
 // order: one SSE2 register where the processor has SSE2, two plain doubles elsewhere. Every
 // operation is the IEEE operation of each lane on its own, so both forms give the same bits.
+// VUNO_PORTABLE_LANES builds the plain form on any processor (the tests hold both to the same
+// output).
 #pragma once
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VUNO_PORTABLE_LANES)
+#define VUNO_SSE2_LANES 1
 #include <emmintrin.h>
 #else
 #include <cmath>
 #endif
 
-#if defined(__SSE2__)
+#if defined(VUNO_SSE2_LANES)
 
 struct StereoLanes
 {
@@ -32,6 +35,16 @@ inline StereoLanes operator-(StereoLanes a) { return {_mm_xor_pd(a.mValue, _mm_s
 inline StereoLanes Sqrt(StereoLanes a) { return {_mm_sqrt_pd(a.mValue)}; }
 // Per lane a > b ? a : b (so b where either is NaN).
 inline StereoLanes Larger(StereoLanes a, StereoLanes b) { return {_mm_max_pd(a.mValue, b.mValue)}; }
+
+// a + b per lane, where a NaN in a lane of `a` is the lane's result whatever `b` holds (the
+// processor's rule for its first operand, which a compiler may otherwise swap).
+inline StereoLanes AddKeepingLeftNaN(StereoLanes a, StereoLanes b)
+{
+  const __m128d leftIsNaN = _mm_cmpunord_pd(a.mValue, a.mValue);
+  const __m128d sum = _mm_add_pd(a.mValue, b.mValue);
+  const __m128d leftNaN = _mm_add_pd(a.mValue, a.mValue);
+  return {_mm_or_pd(_mm_and_pd(leftIsNaN, leftNaN), _mm_andnot_pd(leftIsNaN, sum))};
+}
 
 // True when both lanes are at most `limit` in magnitude (false for a NaN lane).
 inline bool BothWithin(StereoLanes v, double limit)
@@ -66,6 +79,12 @@ inline StereoLanes Sqrt(StereoLanes a) { return {std::sqrt(a.mLeft), std::sqrt(a
 inline StereoLanes Larger(StereoLanes a, StereoLanes b)
 {
   return {a.mLeft > b.mLeft ? a.mLeft : b.mLeft, a.mRight > b.mRight ? a.mRight : b.mRight};
+}
+
+inline StereoLanes AddKeepingLeftNaN(StereoLanes a, StereoLanes b)
+{
+  return {a.mLeft != a.mLeft ? a.mLeft + a.mLeft : a.mLeft + b.mLeft,
+          a.mRight != a.mRight ? a.mRight + a.mRight : a.mRight + b.mRight};
 }
 
 inline bool BothWithin(StereoLanes v, double limit)

@@ -58,6 +58,15 @@ inline double Follow(double detector, double a, double b, double state)
   return std::isfinite(next) ? next : 0.0;
 }
 
+// a x b, where a NaN in `a` is the result whatever `b` holds (the processor's rule for its
+// first operand, which a compiler may otherwise swap). Every operation where two NaNs can meet
+// keeps the NaN of its left operand as the formula is written, so the bits of a NaN result
+// never depend on how the code was compiled.
+inline double MulKeepingLeftNaN(double a, double b) { return a != a ? a * a : a * b; }
+
+// fmax(ratio, 1.0): the ratio, or 1 where it is smaller or NaN.
+inline double AtLeastOne(double ratio) { return ratio > 1.0 ? ratio : 1.0; }
+
 // fmax(|left|, |right|) without the call where neither is NaN (two magnitudes are never a
 // pair of zeros of opposite signs, so the larger one is unique in its bits).
 inline double LargerMagnitude(double left, double right)
@@ -212,16 +221,25 @@ void VUNOEngine::FollowChunk(const double* inL, const double* inR, int first, in
   mDenormalOffset = offset;
   mDetectorInput = detector;
 
-  // Pass 2, two frames at a time: the roots and their ratios, floored at 1 (a 0 / 0 at rest
-  // counts as 1). With an odd count the last pair's second lane is left over and unused.
-  const StereoLanes one = MakeLanes(1.0, 1.0);
-  for (int i = 0; i < frames; i += 2)
+  // Pass 2: the roots' ratios, floored at 1 (a 0 / 0 at rest counts as 1). A state no larger
+  // than the medium one has a root no larger than the medium root (or a NaN root or ratio),
+  // so its ratio is 1 without the roots.
+  for (int i = 0; i < frames; ++i)
   {
-    const StereoLanes mediumRoot = Sqrt(LoadLanes(mFollowers.mMedium + i));
-    const StereoLanes fastRoot = Sqrt(LoadLanes(mFollowers.mFast + i));
-    const StereoLanes slowRoot = Sqrt(LoadLanes(mFollowers.mSlow + i));
-    StoreLanes(mFollowers.mAttackRatio + i, Larger(fastRoot / mediumRoot, one));
-    StoreLanes(mFollowers.mSustainRatio + i, Larger(slowRoot / mediumRoot, one));
+    const double mediumState = mFollowers.mMedium[i];
+    const double fastState = mFollowers.mFast[i];
+    const double slowState = mFollowers.mSlow[i];
+    const bool attackAbove = !(fastState <= mediumState);
+    const bool sustainAbove = !(slowState <= mediumState);
+    double attackRatio = 1.0, sustainRatio = 1.0;
+    if (attackAbove || sustainAbove)
+    {
+      const double mediumRoot = std::sqrt(mediumState);
+      if (attackAbove) attackRatio = AtLeastOne(std::sqrt(fastState) / mediumRoot);
+      if (sustainAbove) sustainRatio = AtLeastOne(std::sqrt(slowState) / mediumRoot);
+    }
+    mFollowers.mAttackRatio[i] = attackRatio;
+    mFollowers.mSustainRatio[i] = sustainRatio;
   }
   mEnvMediumRoot = std::sqrt(medium);
   mEnvFastRoot = std::sqrt(fast);
@@ -236,8 +254,11 @@ void VUNOEngine::FollowChunk(const double* inL, const double* inR, int first, in
     // 6. Gain law.
     const double attackAmount = mAttackMap.mOutput.load(kRelaxed);
     const double sustainAmount = mSustainMap.mOutput.load(kRelaxed);
-    frame.mGain = ShapingFactor(mFollowers.mAttackRatio[i], attackAmount / kAttackDivisor) *
-                  ShapingFactor(mFollowers.mSustainRatio[i], sustainAmount / kSustainDivisor);
+    const double attackFactor =
+        ShapingFactor(mFollowers.mAttackRatio[i], attackAmount / kAttackDivisor);
+    const double sustainFactor =
+        ShapingFactor(mFollowers.mSustainRatio[i], sustainAmount / kSustainDivisor);
+    frame.mGain = MulKeepingLeftNaN(attackFactor, sustainFactor);
     frame.mHasSubSample = false;
 
     // 7. and 8. The sub-samples of the oversampled stage, the factor read before the first
@@ -288,8 +309,9 @@ void VUNOEngine::RunFilters()
   {
     double* sample = mQueuedSamples + 2 * m;
     const double gain = mChunk[mQueued[m].mFrame].mGain;
-    const StereoLanes up = LoadLanes(sample);
-    StoreLanes(sample, (up + up) * MakeLanes(gain, gain));
+    const double left = sample[0], right = sample[1];
+    sample[0] = MulKeepingLeftNaN(left + left, gain);
+    sample[1] = MulKeepingLeftNaN(right + right, gain);
   }
   HalfBandFir::ProcessPair(mDownsamplerL, mDownsamplerR, mQueuedSamples, calls);
   for (int m = 0; m < calls; ++m)
@@ -322,8 +344,8 @@ void VUNOEngine::WriteChunk(const double* inL, const double* inR, double* outL, 
     // 9. Shaped samples.
     if (frame.mLastFactor == 0)
     {
-      shapedL = frame.mGain * frame.mOffsetInput[0];
-      shapedR = frame.mGain * frame.mOffsetInput[1];
+      shapedL = MulKeepingLeftNaN(frame.mGain, frame.mOffsetInput[0]);
+      shapedR = MulKeepingLeftNaN(frame.mGain, frame.mOffsetInput[1]);
     }
     else
     {
@@ -335,8 +357,8 @@ void VUNOEngine::WriteChunk(const double* inL, const double* inR, double* outL, 
     const int index = first + i;
     if (frame.mEngaged != 0)
     {
-      outL[index] = (shapedL - frame.mOffset) * frame.mOutputGain[0];
-      outR[index] = (shapedR - frame.mOffset) * frame.mOutputGain[1];
+      outL[index] = MulKeepingLeftNaN(shapedL - frame.mOffset, frame.mOutputGain[0]);
+      outR[index] = MulKeepingLeftNaN(shapedR - frame.mOffset, frame.mOutputGain[1]);
     }
     else
     {

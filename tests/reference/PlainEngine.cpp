@@ -160,8 +160,8 @@ void PlainEngine::Process(const double* const* inputs, double* const* outputs, i
     // 6. Gain law.
     const double attackAmount = mAttackMap.mOutput.load(std::memory_order_relaxed);
     const double sustainAmount = mSustainMap.mOutput.load(std::memory_order_relaxed);
-    mShapingGain = std::exp(std::log(attackRatio) * (attackAmount / kAttackDivisor)) *
-                   std::exp(std::log(sustainRatio) * (sustainAmount / kSustainDivisor));
+    mShapingGain = MulKeepingLeftNaN(std::exp(std::log(attackRatio) * (attackAmount / kAttackDivisor)),
+                                     std::exp(std::log(sustainRatio) * (sustainAmount / kSustainDivisor)));
     const double gain = mShapingGain;
 
     // 7. and 8. The gain stage, oversampled when the factor is set; the factor is read again
@@ -179,8 +179,8 @@ void PlainEngine::Process(const double* const* inputs, double* const* outputs, i
       const double upL = mUpsamplerL.Process(mOversampledL);
       mOversampledL = upL;
       const double upR = mUpsamplerR.Process(mOversampledR);
-      mOversampledL = (upL + upL) * gain;
-      mOversampledR = (upR + upR) * gain;
+      mOversampledL = MulKeepingLeftNaN(upL + upL, gain);
+      mOversampledR = MulKeepingLeftNaN(upR + upR, gain);
       mOversampledL = mDownsamplerL.Process(mOversampledL);
       mOversampledR = mDownsamplerR.Process(mOversampledR);
       if (j == 0)
@@ -194,8 +194,8 @@ void PlainEngine::Process(const double* const* inputs, double* const* outputs, i
     // 9. Shaped samples.
     if (factor == 0)
     {
-      mShapedL = gain * mOffsetInputL;
-      mShapedR = gain * mOffsetInputR;
+      mShapedL = MulKeepingLeftNaN(gain, mOffsetInputL);
+      mShapedR = MulKeepingLeftNaN(gain, mOffsetInputR);
     }
     else
     {
@@ -206,8 +206,10 @@ void PlainEngine::Process(const double* const* inputs, double* const* outputs, i
     // 10. Output, or the input bit for bit.
     if (mEngaged.load(std::memory_order_relaxed) != 0)
     {
-      outL[i] = (mShapedL - mDenormalOffset) * mOutputGain.load(std::memory_order_relaxed);
-      outR[i] = (mShapedR - mDenormalOffset) * mOutputGain.load(std::memory_order_relaxed);
+      outL[i] = MulKeepingLeftNaN(mShapedL - mDenormalOffset,
+                                  mOutputGain.load(std::memory_order_relaxed));
+      outR[i] = MulKeepingLeftNaN(mShapedR - mDenormalOffset,
+                                  mOutputGain.load(std::memory_order_relaxed));
     }
     else
     {

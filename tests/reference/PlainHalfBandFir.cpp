@@ -1,6 +1,5 @@
 // A translation unit of its own, as the filter had before: the engine's loop calls it, never
-// inlines it, so the compiler orders the operations as it did then (which NaN's payload wins
-// where two meet depends on that order).
+// inlines it. Where two NaNs meet, the left operand's NaN wins, as in the engine.
 #include "PlainEngine.h"
 
 namespace vuno_test
@@ -31,10 +30,10 @@ double PlainHalfBandFir::Process(double input)
     mHistory[i] = mHistory[i - 1];
   mHistory[0] = input + offset;
 
-  double sum = mCoeffs[0] * (mHistory[0] + mHistory[kNumTaps - 1]);
+  double sum = mCoeffs[0] * AddKeepingLeftNaN(mHistory[0], mHistory[kNumTaps - 1]);
   for (int k = 1; k < kCentreTap; ++k)
-    sum += mCoeffs[k] * (mHistory[k] + mHistory[kNumTaps - 1 - k]);
-  sum += mCoeffs[kCentreTap] * mHistory[kCentreTap];
+    sum = AddKeepingLeftNaN(sum, mCoeffs[k] * AddKeepingLeftNaN(mHistory[k], mHistory[kNumTaps - 1 - k]));
+  sum = AddKeepingLeftNaN(sum, mCoeffs[kCentreTap] * mHistory[kCentreTap]);
 
   return sum - offset;
 }
