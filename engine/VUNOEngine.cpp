@@ -139,6 +139,7 @@ int32_t VUNOEngine::GetLatency() const
 
 void VUNOEngine::Reset()
 {
+  mFiltersHoldAudio = false;
   mUpsamplerL.Clear();
   mDownsamplerL.Clear();
   mUpsamplerR.Clear();
@@ -263,7 +264,15 @@ void VUNOEngine::FollowChunk(const double* inL, const double* inR, int first, in
 
     // 7. and 8. The sub-samples of the oversampled stage, the factor read before the first
     // and after each; the filters run them once the chunk is followed.
+    // A stage that comes back from the input rate starts with cleared filters, so that it
+    // never replays what they held when it last ran.
     int32_t factor = mOversample.load(kRelaxed).mOversampleFactor;
+    if (factor > 0 && mStageAtInputRate && mFiltersHoldAudio)
+    {
+      RunFilters();
+      Reset();
+    }
+    mStageAtInputRate = factor <= 0;
     for (int j = 0; j < factor; ++j)
     {
       QueueSubSample(i, j);
@@ -291,6 +300,7 @@ void VUNOEngine::QueueSubSample(int frame, int subSample)
 {
   if (mQueuedCalls == kMaxQueuedCalls) RunFilters();
   const int call = mQueuedCalls++;
+  mFiltersHoldAudio = true;
   const ChunkFrame& source = mChunk[frame];
   // Zero stuffing: every sub-sample after the first enters the interpolating filter as 0.
   mQueuedSamples[2 * call] = subSample == 0 ? source.mOffsetInput[0] : 0.0;

@@ -49,7 +49,8 @@ public:
   void Process(const double* const* inputs, double* const* outputs, int nFrames, double sampleRate);
 
   // Clears the four filters of the oversampled stage; nothing else. Audio thread, or the host
-  // thread while no block runs.
+  // thread while no block runs. The stage also clears them itself when it goes from the
+  // input rate back to the doubled rate.
   void Reset();
 
   // The latency the engine asks the host for now: 64 while oversampling is on and the
@@ -98,6 +99,11 @@ private:
   double mOversampledL, mOversampledR;          // at twice the sample rate
   double mDecimatedL, mDecimatedR;              // sub-sample 0's decimated result
   double mShapedL, mShapedR;                    // before the offset is removed and gain applied
+
+  // Whether the latest frame ran the gain stage at the input rate, and whether the filters
+  // have taken a sample since they were last cleared (audio thread only).
+  bool mStageAtInputRate = true;
+  bool mFiltersHoldAudio = false;
 
   // The rate the follower coefficients were computed for (NaN: not yet).
   double mCoefficientRate;

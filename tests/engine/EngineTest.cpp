@@ -148,6 +148,53 @@ TEST_F(EngineTest, OversampledImpulseIsCentredSixtyFourFramesLater)
   EXPECT_EQ(mEngine.GetLatency(), 64);
 }
 
+// Oversampling switched back on after a pause: nothing from before the pause comes out, in
+// whatever block the switches fall; the first switch-on of a fresh engine is unchanged.
+TEST_F(EngineTest, OversamplingBackOnNeverReplaysTheFiltersContent)
+{
+  struct Pause
+  {
+    int mOnFrames, mOffFrames; // loud material with oversampling on, then silence with it off
+  };
+  for (const Pause pause : {Pause{150, 1}, Pause{150, 64}, Pause{40, 300}})
+  {
+    VUNOEngine engine;
+    StereoRun loud(pause.mOnFrames);
+    loud.FillWithTestSignal();
+    engine.SetOversampling(1.0);
+    loud.Process(engine, 0, loud.Frames());
+    StereoRun silence(pause.mOffFrames + 200);
+    engine.SetOversampling(0.0);
+    silence.Process(engine, 0, pause.mOffFrames);
+    engine.SetOversampling(1.0);
+    silence.Process(engine, pause.mOffFrames, 200);
+
+    // Digital silence in, only the anti-denormal residue out.
+    for (int c = 0; c < 2; ++c)
+      for (int i = 0; i < silence.Frames(); ++i)
+        ASSERT_LT(std::fabs(silence.mOut[c][i]), 1e-14) << pause.mOffFrames << " " << c << " " << i;
+  }
+
+  // Oversampling first switched on after a stretch at the input rate: the same output as an
+  // engine that has it on from its first frame, delayed by the stretch (the filters start
+  // from their first state either way).
+  VUNOEngine late, early;
+  StereoRun lead(100), run(400);
+  run.FillWithTestSignal();
+  lead.Process(late, 0, lead.Frames()); // silence at the input rate: the followers stay put
+  late.SetOversampling(1.0);
+  early.SetOversampling(1.0);
+  StereoRun twin(400);
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < run.Frames(); ++i)
+      twin.mIn[c][i] = run.mIn[c][i];
+  run.Process(late, 0, run.Frames());
+  twin.Process(early, 0, twin.Frames());
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < run.Frames(); ++i)
+      ASSERT_TRUE(SameBits(run.mOut[c][i], twin.mOut[c][i])) << c << " " << i;
+}
+
 // The gain law at the ends of the ranges, recomputed from the follower roots of each sample.
 struct GainLawCase
 {

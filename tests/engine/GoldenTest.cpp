@@ -36,6 +36,9 @@ public:
     return sum - mOffset;
   }
 
+  // Forgets every past input; the offset keeps its sign.
+  void Clear() { mPast.fill(0.0); }
+
 private:
   // The input of `age` calls ago.
   double Past(int age) const
@@ -88,8 +91,13 @@ public:
                         std::exp(std::log(sustainRatio) * (sustainAmount / 50.0));
 
     double shapedL = gain * l, shapedR = gain * r;
+    if (mSettings.mOversampled && !mWasOversampled && mFiltersHoldAudio)
+      for (ReferenceFir* fir : {&mUpL, &mUpR, &mDownL, &mDownR})
+        fir->Clear(); // back from the input rate: nothing of the earlier run comes out
+    mWasOversampled = mSettings.mOversampled;
     if (mSettings.mOversampled)
     {
+      mFiltersHoldAudio = true;
       shapedL = Oversampled(l, gain, mUpL, mDownL);
       shapedR = Oversampled(r, gain, mUpR, mDownR);
     }
@@ -112,6 +120,7 @@ private:
 
   double mOffset = 1e-15;
   double mState[3] = {0.0, 0.0, 0.0};
+  bool mWasOversampled = false, mFiltersHoldAudio = false;
   ReferenceFir mUpL, mUpR, mDownL, mDownR;
 };
 
@@ -222,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, Setting::kSustain, 14.0},
                     {0, Setting::kOutput, 4.2},
                     {0, Setting::kOversampling, 1.0}}},
-        // Oversampling off and on again: the filters resume with what they held.
+        // Oversampling off and on again: the filters start cleared each time it comes back.
         GoldenCase{"ChangesAlongTheWay",
                    {{0, Setting::kOversampling, 1.0},
                     {100, Setting::kAttack, 15.0},

@@ -109,6 +109,7 @@ int32_t PlainEngine::GetLatency() const
 
 void PlainEngine::Reset()
 {
+  mFiltersHoldAudio = false;
   mUpsamplerL.Clear();
   mDownsamplerL.Clear();
   mUpsamplerR.Clear();
@@ -169,8 +170,11 @@ void PlainEngine::Process(const double* const* inputs, double* const* outputs, i
     mOversampledL = mOffsetInputL;
     mOversampledR = mOffsetInputR;
     int32_t factor = mOversample.load(std::memory_order_relaxed).mOversampleFactor;
+    if (factor > 0 && mStageAtInputRate && mFiltersHoldAudio) Reset();
+    mStageAtInputRate = factor <= 0;
     for (int j = 0; j < factor; ++j)
     {
+      mFiltersHoldAudio = true;
       if (j > 0)
       {
         mOversampledL = 0.0;

@@ -74,6 +74,11 @@ private:
   double mOversampledL, mOversampledR;
   double mDecimatedL, mDecimatedR;
   double mShapedL, mShapedR;
+
+  // The filters have taken a sample since they were last cleared; the latest sample ran the
+  // gain stage at the input rate. A stage that comes back from the input rate clears them.
+  bool mFiltersHoldAudio = false;
+  bool mStageAtInputRate = true;
 };
 
 } // namespace vuno_test
