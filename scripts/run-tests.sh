@@ -24,6 +24,15 @@ cmake --preset tsan
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan
 
+echo "== the same test names in every build"
+test_names() { ctest --test-dir "build/$1" -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort; }
+for build in asan tsan; do
+  if ! diff <(test_names default) <(test_names "$build") > /dev/null; then
+    echo "run-tests.sh: build/$build lists other test names than build/default" >&2
+    exit 1
+  fi
+done
+
 echo "== chunk fuzzer (60 s unless VUNO_FUZZ_SECONDS says otherwise)"
 scripts/run-fuzz.sh
 echo "== all tests passed"
