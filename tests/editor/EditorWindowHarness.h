@@ -1,14 +1,15 @@
 // An in-process host for the editor in a real X window: a Xvfb display of its own, a host
 // window, a view container around it, a VUNO instance initialised with a recording host, and
 // the editor object the effect's GUI procedure makes. The test pumps the editor from its own
-// thread as a host's GUI loop does, and reads the view's pixels back from the X server.
+// thread as a host's GUI loop does, gives it real input through XTest, and reads the view's
+// pixels back from the X server. Every wait is for a condition (a frame drawn, ticks handled,
+// an event handled, a size or picture on the X server), bounded by kWaitBound.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,12 +21,14 @@
 #include "TestImage.h"
 #include "User32.h"
 #include "VUNO.h"
+#include "WaitUntil.h"
 #include "XvfbDisplay.h"
 
 // X11 last: its macros (None, Bool, Status) clash with names in the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace vunotest
 {
@@ -135,23 +138,60 @@ protected:
     return dynamic_cast<iplug::igraphics::IGraphicsWin*>(mPlugin->GetUI());
   }
 
-  // The host's GUI loop for a while: the editor object's and the instance's periodic calls.
+  // One turn of the host's GUI loop: the editor object's and the instance's periodic calls.
+  void PumpOnce()
+  {
+    mGUI->TimerWakeup();
+    mPlugin->TimerWakeup();
+  }
+  // The GUI loop for a while, to keep the editor running beside another thread; never a wait
+  // before a check (that is PumpUntil).
   void Pump(int milliseconds)
   {
-    PumpUntil([] { return false; }, milliseconds);
+    WaitUntil([] { return false; }, std::chrono::milliseconds(milliseconds),
+              [this] { PumpOnce(); });
   }
-  // Pumps until done() holds or the time is up; returns done().
-  bool PumpUntil(const std::function<bool()>& done, int timeoutMilliseconds = 3000)
+  // Pumps until done() holds or the bound has passed; returns whether it held.
+  bool PumpUntil(const std::function<bool()>& done,
+                 int boundMilliseconds = static_cast<int>(kWaitBound.count()))
   {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
-    while (std::chrono::steady_clock::now() < end)
-    {
-      mGUI->TimerWakeup();
-      mPlugin->TimerWakeup();
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
+    return WaitUntil(done, std::chrono::milliseconds(boundMilliseconds), [this] { PumpOnce(); });
+  }
+
+  // The open editor has drawn its first frame.
+  void WaitForFirstFrame()
+  {
+    ASSERT_TRUE(PumpUntil([this] { return Graphics()->NFramesDrawn() > 0; }))
+        << "the editor drew no frame";
+  }
+  // Pumps until the X server has the editor's window at this size. The editor resizes it
+  // through its own connection, which a sync of ours does not wait for; the caller checks
+  // the size.
+  void WaitForChildSize(int width, int height)
+  {
+    PumpUntil([&] { return ChildSize() == std::make_pair(width, height); });
+  }
+
+  // The X server's pointer to a pixel of the editor's window. Nothing waits here: the server
+  // hands the window its input in order, so the press, release or value the test waits for
+  // next comes after every movement before it.
+  void MovePointerTo(int x, int y)
+  {
+    int rootX = 0, rootY = 0;
+    Window unused = 0;
+    XTranslateCoordinates(mDisplay, ChildWindow(), DefaultRootWindow(mDisplay), x, y, &rootX,
+                          &rootY, &unused);
+    XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), rootX, rootY, CurrentTime);
+    XSync(mDisplay, False);
+  }
+  // Presses or releases the first button, and pumps until the editor's window has handled it
+  // (it holds the mouse from the press to the release).
+  void PressButton(bool down)
+  {
+    XTestFakeButtonEvent(mDisplay, 1, down ? True : False, CurrentTime);
+    XSync(mDisplay, False);
+    ASSERT_TRUE(PumpUntil([&] { return Graphics()->IsMouseCaptured() == down; }))
+        << "the editor's window did not get the " << (down ? "press" : "release");
   }
 
   // The editor's window: the one child of the host window.

@@ -11,23 +11,9 @@
 #include "VUNOParameters.h"
 #include "EditorWindowHarness.h" // with X11, after the others
 
-#include <X11/extensions/XTest.h>
-
 namespace
 {
 using vunotest::EditorWindowTest;
-
-void MovePointer(Display* display, int x, int y)
-{
-  XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
-  XSync(display, False);
-}
-
-void Button(Display* display, bool down)
-{
-  XTestFakeButtonEvent(display, 1, down ? True : False, CurrentTime);
-  XSync(display, False);
-}
 
 TEST_F(EditorWindowTest, OpensInsideTheHostWindowAtItsSizeAndShowsTheBackground)
 {
@@ -38,13 +24,21 @@ TEST_F(EditorWindowTest, OpensInsideTheHostWindowAtItsSizeAndShowsTheBackground)
   ASSERT_EQ(mGUI->GetViewSize(&viewSize), AAX_SUCCESS);
   EXPECT_EQ(viewSize.horz, 194.0f);
   EXPECT_EQ(viewSize.vert, 527.0f);
-  Pump(200); // a few ticks: the first frame is drawn
+  WaitForFirstFrame();
 
+  // The frame reaches the X server through the window's own connection: until it has, the
+  // window may still show nothing.
   int width = 0, height = 0;
-  const std::vector<uint32_t> screen = Capture(width, height);
+  std::vector<uint32_t> screen;
+  vunotest::BackgroundComparison comparison{};
+  PumpUntil(
+      [&]
+      {
+        screen = Capture(width, height);
+        comparison = vunotest::CompareWithBackground(screen, width, height, 1.0f);
+        return comparison.mCompared > 194 * 527 / 2 && comparison.mMismatched == 0;
+      });
   ASSERT_EQ(screen.size(), size_t(194 * 527));
-  const vunotest::BackgroundComparison comparison =
-      vunotest::CompareWithBackground(screen, width, height, 1.0f);
   EXPECT_GT(comparison.mCompared, 194 * 527 / 2);
   EXPECT_EQ(comparison.mMismatched, 0) << "of " << comparison.mCompared << " background pixels";
 }
@@ -58,7 +52,7 @@ TEST_F(EditorWindowTest, AtOneHundredFortyFourDpiOpensAtScaleOneAndTheFirstTickA
   EXPECT_EQ(ChildSize(), std::make_pair(194, 527));
 
   ASSERT_TRUE(PumpUntil([this] { return Graphics()->GetScreenScale() == 1.5f; }));
-  XSync(mDisplay, False);
+  WaitForChildSize(291, 790);
   EXPECT_EQ(ChildSize(), std::make_pair(291, 790));
   ASSERT_FALSE(mContainer.mViewSizes.empty()) << "the host was not told the new size";
   EXPECT_EQ(mContainer.mViewSizes.back().horz, 291.0f);
@@ -74,21 +68,23 @@ TEST_F(EditorWindowTest, AtOneHundredFortyFourDpiOpensAtScaleOneAndTheFirstTickA
 TEST_F(EditorWindowTest, AScaleChangeWhileAButtonIsHeldWaitsForTheRelease)
 {
   OpenView();
-  Pump(50);
-  MovePointer(mDisplay, 150, 60); // on the background, away from every control
-  Button(mDisplay, true);
-  ASSERT_TRUE(PumpUntil([this] { return Graphics()->IsMouseCaptured(); }));
+  WaitForFirstFrame();
+  MovePointerTo(150, 60); // on the background, away from every control
+  PressButton(true);
+  ASSERT_TRUE(Graphics()->IsMouseCaptured());
 
   SetParentDpi(192);
-  Pump(200); // a dozen ticks with the button held
+  const int ticks = Graphics()->NDisplayTicks();
+  ASSERT_TRUE(PumpUntil([&] { return Graphics()->NDisplayTicks() >= ticks + 12; }))
+      << "no dozen ticks with the button held";
   EXPECT_EQ(Graphics()->GetScreenScale(), 1.0f);
   XSync(mDisplay, False);
   EXPECT_EQ(ChildSize(), std::make_pair(194, 527));
   EXPECT_TRUE(mContainer.mViewSizes.empty());
 
-  Button(mDisplay, false);
+  PressButton(false);
   ASSERT_TRUE(PumpUntil([this] { return Graphics()->GetScreenScale() == 2.0f; }));
-  XSync(mDisplay, False);
+  WaitForChildSize(388, 1054);
   EXPECT_EQ(ChildSize(), std::make_pair(388, 1054));
   ASSERT_EQ(mContainer.mViewSizes.size(), 1u);
   EXPECT_EQ(mContainer.mViewSizes[0].horz, 388.0f);
@@ -98,13 +94,12 @@ TEST_F(EditorWindowTest, AScaleChangeWhileAButtonIsHeldWaitsForTheRelease)
 TEST_F(EditorWindowTest, AClickOnAParameterControlIsOfferedToTheHostFirst)
 {
   OpenView();
-  Pump(50);
-  auto click = [this](int x, int y) {
-    MovePointer(mDisplay, x, y);
-    Button(mDisplay, true);
-    Pump(40);
-    Button(mDisplay, false);
-    Pump(40);
+  WaitForFirstFrame();
+  auto click = [this](int x, int y)
+  {
+    MovePointerTo(x, y);
+    PressButton(true);
+    PressButton(false);
   };
   // The host takes the click on the engage button: nothing changes in the plug-in.
   mContainer.mTakeParamClicks = true;
@@ -144,8 +139,7 @@ TEST_F(EditorWindowTest, ClosingRemovesTheWindowAndReopeningKeepsTheDrawScale)
 {
   OpenView();
   mPlugin->ResizeEditorGraphics(194, 527, 1.5f, true); // as the corner handle would
-  Pump(50);
-  XSync(mDisplay, False);
+  WaitForChildSize(291, 790);
   EXPECT_EQ(ChildSize(), std::make_pair(291, 790));
   ASSERT_EQ(mGUI->SetViewContainer(nullptr), AAX_SUCCESS);
   XSync(mDisplay, False);
