@@ -22,8 +22,6 @@
 #include "VUNOParameters.h"
 #include "VUNOEngineInspector.h"
 
-#include <X11/extensions/XTest.h>
-
 namespace
 {
 using iplug::igraphics::IRECT;
@@ -166,7 +164,7 @@ protected:
     ASSERT_EQ(mBackground.mWidth, 388);
     OpenView();
     ASSERT_NE(ChildWindow(), 0u);
-    Pump(200); // the first ticks and frames
+    WaitForFirstFrame();
   }
 
   Screenshot Shoot() const
@@ -208,7 +206,7 @@ protected:
     int mFrame;
   };
 
-  // Pumps until the window shows every frame given (at most a few seconds), then checks that
+  // Pumps until the window shows every frame given (at most the wait bound), then checks that
   // each control shows its frame and that no other frame of its strip fits as well.
   void ExpectFrames(std::initializer_list<ShownFrame> expected)
   {
@@ -262,32 +260,15 @@ protected:
     return shot;
   }
 
-  // Window pixel of the editor's window on the screen, for XTest.
-  void MoveTo(int x, int y)
-  {
-    int rootX = 0, rootY = 0;
-    Window unused = 0;
-    XTranslateCoordinates(mDisplay, ChildWindow(), DefaultRootWindow(mDisplay), x, y, &rootX,
-                          &rootY, &unused);
-    XTestFakeMotionEvent(mDisplay, DefaultScreen(mDisplay), rootX, rootY, CurrentTime);
-    XSync(mDisplay, False);
-    Pump(5);
-  }
-  void Button(bool down)
-  {
-    XTestFakeButtonEvent(mDisplay, 1, down ? True : False, CurrentTime);
-    XSync(mDisplay, False);
-    Pump(20);
-  }
-  // From (x0, y0) to (x1, y1) in window pixels, in small steps, the button held.
+  // From (x0, y0) to (x1, y1) in window pixels, in small steps, the button held. The caller
+  // waits for what the drag does (or for the release: it comes after every step).
   void DragFrom(int x0, int y0, int x1, int y1)
   {
-    MoveTo(x0, y0);
-    Button(true);
+    MovePointerTo(x0, y0);
+    PressButton(true);
     const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) / 4 + 1;
     for (int i = 1; i <= steps; ++i)
-      MoveTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
-    Pump(50);
+      MovePointerTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
   }
 
   // A chunk holding these values, taken from another instance, restored into this one.
@@ -363,7 +344,7 @@ TEST_F(ControlsInAWindow, DragOnTheAttackKnobTurnsItAndShowsTheBubble)
       if ((shot.At(x, y) & 0xFF) < 96) ++dark;
   EXPECT_GT(dark, 20) << "no text in the bubble";
 
-  Button(false);
+  PressButton(false);
   shot = ShootWithoutWhite(inside);
   EXPECT_TRUE(Bubble()->IsHidden());
   EXPECT_FALSE(Graphics()->IsCursorHidden());
@@ -380,14 +361,22 @@ TEST_F(ControlsInAWindow, DragOnTheAttackKnobTurnsItAndShowsTheBubble)
 TEST_F(ControlsInAWindow, ClickOnTheEngageLampDisengagesWithoutABubble)
 {
   ExpectFrames({{kEngageLamp, 2}});
-  MoveTo(153, 477);
-  Button(true);
+  MovePointerTo(153, 477);
+  PressButton(true);
   EXPECT_TRUE(PumpUntil([this] { return mPlugin->GetParam(kBypass)->Value() == 0.0; }));
   EXPECT_EQ(vuno_test::Inspect(*mPlugin).mEngaged.load(), 0);
-  Pump(100); // long enough for a bubble to be drawn, if one were shown
+  // The frame that shows the press (the lamp out) would show a bubble the press opened.
+  Screenshot pressed;
+  EXPECT_TRUE(PumpUntil(
+      [&]
+      {
+        pressed = Shoot();
+        return Shows(pressed, kEngageLamp, 1);
+      }))
+      << "the window never showed the lamp out while the button was held";
   EXPECT_TRUE(Bubble()->IsHidden());
-  EXPECT_LT(WhitePixels(Shoot(), IRECT(113, 430, 194, 462)), 5); // above the lamp
-  Button(false);
+  EXPECT_LT(WhitePixels(pressed, IRECT(113, 430, 194, 462)), 5); // above the lamp
+  PressButton(false);
   ExpectFrames({{kEngageLamp, 1}});
   EXPECT_TRUE(Bubble()->IsHidden());
   EXPECT_EQ(mPlugin->GetParam(kBypass)->Value(), 0.0);
@@ -399,7 +388,7 @@ TEST_F(ControlsInAWindow, CornerDragScalesTheWindow)
   // is reached through float steps, so it may land an ulp below 1.5 and the window a pixel
   // narrower.
   DragFrom(185, 518, 278, 777);
-  Button(false);
+  PressButton(false);
   ASSERT_TRUE(PumpUntil([this] { return ChildSize().first >= 290; }));
   EXPECT_NEAR(Graphics()->GetDrawScale(), 1.5f, 1e-5f);
   EXPECT_EQ(Graphics()->Width(), 194);
@@ -414,14 +403,14 @@ TEST_F(ControlsInAWindow, CornerDragScalesTheWindow)
 
   // Further than double size: limited to 2.
   DragFrom(277, 777, 400, 1090);
-  Button(false);
+  PressButton(false);
   ASSERT_TRUE(PumpUntil([this] { return ChildSize() == std::make_pair(388, 1054); }))
       << ChildSize().first << " x " << ChildSize().second;
   EXPECT_EQ(Graphics()->GetDrawScale(), 2.0f);
 
   // And back below half size: limited to 0.5.
   DragFrom(380, 1045, 20, 20);
-  Button(false);
+  PressButton(false);
   ASSERT_TRUE(PumpUntil([this] { return ChildSize() == std::make_pair(97, 263); }))
       << ChildSize().first << " x " << ChildSize().second;
   EXPECT_EQ(Graphics()->GetDrawScale(), 0.5f);
