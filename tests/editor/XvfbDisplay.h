@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "WaitUntil.h"
+
 extern char** environ;
 
 namespace vunotest
@@ -60,7 +62,7 @@ public:
     // Xvfb writes the display number once it accepts connections.
     std::string number;
     pollfd wait{pipeFds[0], POLLIN, 0};
-    while (poll(&wait, 1, 10000) > 0)
+    while (poll(&wait, 1, static_cast<int>(kWaitBound.count())) > 0)
     {
       char c = 0;
       if (read(pipeFds[0], &c, 1) != 1 || c == '\n') break;
