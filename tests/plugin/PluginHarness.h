@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "../engine/EngineHarness.h"
+#include "EngineHarness.h"
 #include "VUNO.h"
 
 namespace vuno_test

@@ -3,7 +3,7 @@
 // resets.
 #include <gtest/gtest.h>
 
-#include "../EngineHarness.h"
+#include "EngineHarness.h"
 #include "ReplacedAllocation.h"
 #include "VUNOEngine.h"
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../EngineHarness.h"
+#include "EngineHarness.h"
 #include "VUNOEngine.h"
 #include "VUNOEngineInspector.h"
 
