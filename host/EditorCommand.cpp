@@ -2,8 +2,9 @@
 // shows a plug-in's view: the effect's GUI object (procedure 1) is initialised with the
 // instance and attached to a view container around the host's window, and the host's GUI
 // loop pumps it (TimerWakeup) and the instance's timer. Interactive until the window is
-// closed or Ctrl-C; with --screenshot it writes the view's pixels as PNG once the first ticks
-// have been handled and the frame drawn, and closes.
+// closed or Ctrl-C; with --screenshot it asks the view's window for its pixels (the toolkit's
+// print request, answered at a display tick with a frame read back from the window's back
+// buffer, so that any size works whatever the screen's), writes them as PNG and closes.
 #include <poll.h>
 
 #include <algorithm>
@@ -21,12 +22,14 @@
 #include "AAX_IEffectGUI.h"
 #include "AudioFile.h"
 #include "Commands.h"
+#include "DisplayErrors.h"
 #include "FileRender.h"
 #include "HostErrors.h"
 #include "Instance.h"
 #include "Interrupt.h"
 #include "StoredState.h"
-#include "User32.h" // the stand-in's DPI property and switch: names only, nothing linked
+#include "User32.h"      // the stand-in's DPI property and switch: names only, nothing linked
+#include "WindowPrint.h" // the toolkit stand-in's print request: names only
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -52,12 +55,9 @@ namespace
 constexpr size_t kMaxStateFileBytes = 1u << 20;
 constexpr auto kPumpInterval = std::chrono::milliseconds(4); // the GUI loop's turn, > 60 Hz
 constexpr auto kIdleInterval = std::chrono::milliseconds(20);
-// A screenshot is taken this long after opening, and this long after the view last changed
-// its size, and only after the loop has turned this often: many ticks at 60 Hz even on a
-// loaded machine, so the window scale is settled and the frame drawn.
-constexpr auto kSettleAfterOpen = std::chrono::milliseconds(1000);
-constexpr auto kSettleAfterResize = std::chrono::milliseconds(300);
-constexpr int kSettleTurns = 60;
+// The view answers a print request at its next display tick, a few milliseconds; this is for a
+// very loaded machine drawing the largest view in software.
+constexpr auto kScreenshotTimeout = std::chrono::seconds(60);
 
 struct EditorOptions
 {
@@ -93,7 +93,6 @@ public:
   AAX_Result SetViewSize(const AAX_Point& size) override
   {
     Fit(size);
-    mLastResize = std::chrono::steady_clock::now();
     return AAX_SUCCESS;
   }
   AAX_Result HandleParameterMouseDown(AAX_CParamID, uint32_t) override
@@ -108,7 +107,6 @@ public:
     XResizeWindow(mDisplay, mWindow, unsigned(width), unsigned(height));
     XFlush(mDisplay);
   }
-  std::chrono::steady_clock::time_point mLastResize{};
 
 private:
   Display* mDisplay;
@@ -160,28 +158,52 @@ Window ViewWindow(Display* display, Window parent)
   return child;
 }
 
-void WriteScreenshot(Display* display, Window parent, const std::string& path)
+// Asks the view's window for its pixels; the answer comes to `window` as a ClientMessage.
+void RequestPrint(Display* display, Window view, Window window)
 {
-  const Window view = ViewWindow(display, parent);
-  if (!view) throw HostError("the plug-in opened no view to take a screenshot of");
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(display, view, &attributes);
-  XImage* image = XGetImage(display, view, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
-                            AllPlanes, ZPixmap);
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = view;
+  request.xclient.message_type = XInternAtom(display, iplug::igraphics::kPrintRequestAtom, False);
+  request.xclient.format = 32;
+  request.xclient.data.l[0] = long(window);
+  XSendEvent(display, view, False, NoEventMask, &request);
+  XFlush(display);
+}
+
+// The printed pixmap of the answer as PNG, written through a pending file.
+void WriteScreenshot(Display* display, const XClientMessageEvent& answer, PendingFile& file)
+{
+  const Pixmap pixmap = Pixmap(answer.data.l[0]);
+  const int width = int(answer.data.l[1]);
+  const int height = int(answer.data.l[2]);
+  if (!pixmap || width <= 0 || height <= 0)
+    throw HostError("the editor could not draw its view of " + std::to_string(width) + " x " +
+                    std::to_string(height) + " pixels");
+  XImage* image = XGetImage(display, pixmap, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+  XSync(display, False);
+  CheckDisplayErrors();
   if (!image) throw HostError("the view's pixels could not be read from the display");
-  std::vector<unsigned char> rgb(size_t(attributes.width) * size_t(attributes.height) * 3);
-  for (int y = 0; y < attributes.height; ++y)
-    for (int x = 0; x < attributes.width; ++x)
+  std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
     {
       const unsigned long pixel = XGetPixel(image, x, y);
-      unsigned char* out = &rgb[(size_t(y) * size_t(attributes.width) + size_t(x)) * 3];
+      unsigned char* out = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
       out[0] = (pixel >> 16) & 0xFF;
       out[1] = (pixel >> 8) & 0xFF;
       out[2] = pixel & 0xFF;
     }
   XDestroyImage(image);
-  if (!stbi_write_png(path.c_str(), attributes.width, attributes.height, 3, rgb.data(), attributes.width * 3))
-    throw HostError("cannot write " + path);
+  std::vector<uint8_t> png;
+  const auto append = [](void* context, void* data, int size) {
+    auto* bytes = static_cast<std::vector<uint8_t>*>(context);
+    bytes->insert(bytes->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+  };
+  if (!stbi_write_png_to_func(append, &png, width, height, 3, rgb.data(), width * 3))
+    throw HostError("cannot write " + file.Destination() + ": the picture could not be encoded");
+  WriteBytes(file, png);
+  file.Commit();
 }
 
 int RunEditor(const EditorOptions& options)
@@ -194,8 +216,13 @@ int RunEditor(const EditorOptions& options)
   std::vector<uint8_t> state;
   if (!options.mLoadState.empty()) state = ReadWholeFile(options.mLoadState, kMaxStateFileBytes);
 
+  // Made first: a screenshot that cannot be written is found before the editor opens.
+  std::unique_ptr<PendingFile> screenshot;
+  if (!options.mScreenshot.empty()) screenshot = std::make_unique<PendingFile>(options.mScreenshot);
+
   // The window system's answer for the whole process, before the module looks it up.
   if (options.mNoDpiFunction) setenv(win32::kNoDpiFunctionVariable, "1", 1);
+  InstallDisplayErrorHandlers();
   Display* display = XOpenDisplay(nullptr);
   if (!display)
     throw HostError(std::string("cannot open the X display ") + (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(DISPLAY is not set)"));
@@ -232,6 +259,7 @@ int RunEditor(const EditorOptions& options)
                                               unsigned(std::max(1.0f, size.horz)),
                                               unsigned(std::max(1.0f, size.vert)), 0, 0, 0);
     XStoreName(display, window, "VUNO");
+    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, window, &deleteWindow, 1);
     if (options.mDpi)
@@ -247,44 +275,58 @@ int RunEditor(const EditorOptions& options)
     if (gui->SetViewContainer(&container) != AAX_SUCCESS) throw HostError("the editor refused the view");
     gui->GetViewSize(&size);
     container.Fit(size);
+    XSync(display, False);
+    CheckDisplayErrors();
+
+    const Atom printed = XInternAtom(display, iplug::igraphics::kPrintReplyAtom, False);
+    if (screenshot)
+    {
+      const Window view = ViewWindow(display, window);
+      if (!view) throw HostError("the plug-in opened no view to take a screenshot of");
+      RequestPrint(display, view, window);
+    }
 
     const auto opened = std::chrono::steady_clock::now();
     auto nextIdle = opened;
     bool closed = false;
-    bool shot = false;
-    int turns = 0;
-    while (!closed && !InterruptRequested())
+    std::optional<XClientMessageEvent> answer;
+    while (!closed && !answer && !InterruptRequested())
     {
-      ++turns;
       while (XPending(display))
       {
         XEvent event;
         XNextEvent(display, &event);
-        if (event.type == ClientMessage && Atom(event.xclient.data.l[0]) == deleteWindow) closed = true;
+        if (event.type != ClientMessage) continue;
+        if (event.xclient.message_type == printed) answer = event.xclient;
+        if (event.xclient.message_type == protocols && Atom(event.xclient.data.l[0]) == deleteWindow) closed = true;
       }
+      if (answer) break;
       gui->TimerWakeup();
+      CheckDisplayErrors();
       const auto now = std::chrono::steady_clock::now();
       if (now >= nextIdle)
       {
         instance.Idle();
         nextIdle = now + kIdleInterval;
       }
-      if (!options.mScreenshot.empty() && turns >= kSettleTurns && now - opened >= kSettleAfterOpen &&
-          now - container.mLastResize >= kSettleAfterResize)
-      {
-        XSync(display, False);
-        WriteScreenshot(display, window, options.mScreenshot);
-        shot = true;
-        break;
-      }
+      if (screenshot && now - opened > kScreenshotTimeout)
+        throw HostError("the editor drew no frame for the screenshot within " +
+                        std::to_string(std::chrono::seconds(kScreenshotTimeout).count()) + " s");
       pollfd wait{ConnectionNumber(display), POLLIN, 0};
       poll(&wait, 1, int(kPumpInterval.count()));
     }
-    // Interactive, a signal closes the editor; a screenshot not yet taken is a failure.
-    if (!options.mScreenshot.empty() && !shot) CheckInterrupt();
+    if (screenshot)
+    {
+      // Interactive, a signal or the window manager closes the editor; before the screenshot
+      // either is a failure.
+      CheckInterrupt();
+      if (!answer) throw HostError("the editor's window was closed before the screenshot was taken");
+      WriteScreenshot(display, *answer, *screenshot);
+    }
     guiOwner.reset(); // editor closed before the instance is released
     XDestroyWindow(display, window);
     XSync(display, False);
+    CheckDisplayErrors();
   }
   UnloadModule(module);
   return kExitSuccess;

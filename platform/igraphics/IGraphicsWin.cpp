@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "IGEditorDelegate.h"
+#include "WindowPrint.h"
 
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -84,6 +85,8 @@ void* IGraphicsWin::OpenPlatformWindow(void* parent)
   mGLContext = glXCreateContext(display, visual, nullptr, True);
   XFree(visual);
   mTickAtom = XInternAtom(display, "IPLUG_DISPLAY_TICK", False);
+  mPrintRequestAtom = XInternAtom(display, kPrintRequestAtom, False);
+  mPrintReplyAtom = XInternAtom(display, kPrintReplyAtom, False);
 
   // An invisible pointer for controls that hide it while they drag.
   static const char kNoBits[1] = {0};
@@ -117,6 +120,7 @@ void IGraphicsWin::ClosePlatformWindow()
     glXDestroyContext(display, static_cast<GLXContext>(mGLContext));
   }
   if (mBlankCursor) XFreeCursor(display, mBlankCursor);
+  if (mPrintPixmap) XFreePixmap(display, mPrintPixmap);
   XDestroyWindow(display, AsWindow(mWindow));
   XFreeColormap(display, mColormap);
   XCloseDisplay(display);
@@ -125,6 +129,8 @@ void IGraphicsWin::ClosePlatformWindow()
   mWindow = nullptr;
   mParent = nullptr;
   mBlankCursor = 0;
+  mPrintPixmap = 0;
+  mPrintRequester = 0;
   mColormap = 0;
   mCaptured = false;
   mButtonsDown = 0;
@@ -173,7 +179,79 @@ void IGraphicsWin::DisplayTick()
       if (TakePendingWindowResize()) ApplyWindowSize();
     }
   }
+  if (mPrintRequester) Print();
   Paint(false);
+}
+
+void IGraphicsWin::Print()
+{
+  Display* display = AsDisplay(mDisplay);
+  const Window window = AsWindow(mWindow);
+  const int width = std::max(1, WindowWidth());
+  const int height = std::max(1, WindowHeight());
+  std::vector<uint32_t> pixels;
+  if (MakeCurrent()) pixels = DrawAndRead(width, height);
+
+  if (mPrintPixmap) XFreePixmap(display, mPrintPixmap);
+  mPrintPixmap = 0;
+  if (!pixels.empty())
+  {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    mPrintPixmap = XCreatePixmap(display, window, static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), static_cast<unsigned>(attributes.depth));
+    XImage* image = XCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap,
+                                 0, reinterpret_cast<char*>(pixels.data()), static_cast<unsigned>(width),
+                                 static_cast<unsigned>(height), 32, width * 4);
+    if (image)
+    {
+      const uint16_t probe = 1; // the pixels are in this machine's byte order
+      image->byte_order = *reinterpret_cast<const uint8_t*>(&probe) ? LSBFirst : MSBFirst;
+      const GC gc = XCreateGC(display, mPrintPixmap, 0, nullptr);
+      XPutImage(display, mPrintPixmap, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
+                static_cast<unsigned>(height));
+      XFreeGC(display, gc);
+      image->data = nullptr; // the vector's
+      XDestroyImage(image);
+    }
+  }
+  // The pixels are in the pixmap before the requester hears of it.
+  XSync(display, False);
+  XEvent reply{};
+  reply.xclient.type = ClientMessage;
+  reply.xclient.window = mPrintRequester;
+  reply.xclient.message_type = mPrintReplyAtom;
+  reply.xclient.format = 32;
+  reply.xclient.data.l[0] = static_cast<long>(mPrintPixmap);
+  reply.xclient.data.l[1] = width;
+  reply.xclient.data.l[2] = height;
+  XSendEvent(display, mPrintRequester, False, NoEventMask, &reply);
+  XFlush(display);
+  mPrintRequester = 0;
+  mExposed = pixels.empty(); // the window shows the printed frame
+}
+
+std::vector<uint32_t> IGraphicsWin::DrawAndRead(int width, int height)
+{
+  std::vector<uint32_t> pixels;
+  while (glGetError() != GL_NO_ERROR) {}
+  if (!DrawFrame(true)) return pixels;
+  // The back buffer holds the whole window, whatever part of it the screen shows.
+  pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+  glXSwapBuffers(AsDisplay(mDisplay), AsWindow(mWindow));
+  if (glGetError() != GL_NO_ERROR)
+  {
+    pixels.clear();
+    return pixels;
+  }
+  for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) // OpenGL's rows go up
+    std::swap_ranges(pixels.begin() + static_cast<ptrdiff_t>(top) * width,
+                     pixels.begin() + static_cast<ptrdiff_t>(top + 1) * width,
+                     pixels.begin() + static_cast<ptrdiff_t>(bottom) * width);
+  return pixels;
 }
 
 void IGraphicsWin::Paint(bool force)
@@ -204,6 +282,8 @@ void IGraphicsWin::HandleEvent(void* xevent)
     break;
   case ClientMessage:
     if (event.xclient.message_type == mTickAtom) mTickPending = true;
+    if (event.xclient.message_type == mPrintRequestAtom)
+      mPrintRequester = static_cast<unsigned long>(event.xclient.data.l[0]);
     break;
   case ButtonPress:
   {

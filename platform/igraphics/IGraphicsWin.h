@@ -7,13 +7,19 @@
 // loop turns, at least at the display rate. A tick thread, one per open window, posts a tick
 // to the window about 60 times a second (X11 gives no vertical-blank signal here); the
 // pump handles the newest pending tick once (DisplayTick) and draws the dirty controls.
+//
+// A host's print request (WindowPrint.h) is answered at the next tick with a frame read back
+// from the window's back buffer, which holds the whole window: one larger than the screen is
+// printed whole.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "IGraphics.h"
 
@@ -57,6 +63,11 @@ private:
   // The tick's work: with the mouse not captured, the window's scale is read again and a
   // change applied at once; then the dirty controls are drawn.
   void DisplayTick();
+  // Answers a print request: a whole frame into a new pixmap, and the reply to the requester.
+  void Print();
+  // Draws a whole frame of width x height, reads it back from the back buffer (top row first,
+  // 0xAARRGGBB) and shows it. Empty when it cannot. Drawing context current.
+  std::vector<uint32_t> DrawAndRead(int width, int height);
   void HandleEvent(void* xevent);
   void Paint(bool force);
   void ApplyWindowSize();
@@ -72,6 +83,10 @@ private:
   unsigned long mColormap = 0;
   unsigned long mBlankCursor = 0;
   unsigned long mTickAtom = 0;
+  unsigned long mPrintRequestAtom = 0;
+  unsigned long mPrintReplyAtom = 0;
+  unsigned long mPrintRequester = 0; // the window to answer; 0 without a pending request
+  unsigned long mPrintPixmap = 0;    // the last print's pixels
   bool mCaptured = false;     // capture, tracked by the window itself (X has no query)
   int mButtonsDown = 0;
   float mLastX = 0.0f;        // the pointer's last logical position, for drag deltas

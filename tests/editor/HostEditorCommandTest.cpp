@@ -1,15 +1,22 @@
 // The stand-in host's editor command, run as a program on a private Xvfb display: the
 // screenshot is exactly the plug-in's view (its size follows the DPI, the draw scale and a
 // restored geometry), and failures end with one line and the documented exit code.
+#include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,6 +24,9 @@
 
 #include "BackgroundCheck.h"
 #include "XvfbDisplay.h"
+
+// X11 last: its macros clash with names in the headers above.
+#include <X11/Xlib.h>
 
 namespace
 {
@@ -51,19 +61,40 @@ protected:
 
   HostRun Host(const std::string& arguments, const std::string& environment = "") const
   {
-    const std::string errors = PathOf("stderr.txt");
+    return Finished(std::system(HostCommand(arguments, environment).c_str()));
+  }
+
+  // The host started in the background; Finished(WaitFor(pid)) collects it.
+  pid_t StartHost(const std::string& arguments, const std::string& environment = "") const
+  {
+    const std::string command = HostCommand(arguments, environment);
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return -1;
+    return pid;
+  }
+  static int WaitFor(pid_t pid)
+  {
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid ? status : -1;
+  }
+
+  HostRun Finished(int status) const
+  {
+    HostRun run;
+    run.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(PathOf("stderr.txt"));
+    run.mErrors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return run;
+  }
+
+  std::string HostCommand(const std::string& arguments, const std::string& environment) const
+  {
     // In a sanitizer build the child's leak check is off: the OpenGL driver keeps memory for
     // the process that cannot be told apart once it is unloaded (the host's own leaks are
     // the host tests' to find).
-    const std::string command = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " + environment +
-                                " '" VUNO_HOST_PATH "' editor " + arguments + " >/dev/null 2>'" +
-                                errors + "'";
-    HostRun run;
-    const int status = std::system(command.c_str());
-    run.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(errors);
-    run.mErrors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return run;
+    return "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " + environment + " '" VUNO_HOST_PATH "' editor " +
+           arguments + " >/dev/null 2>'" + PathOf("stderr.txt") + "'";
   }
 
   // Width and height of a written PNG, and its pixels as 0xRRGGBB.
@@ -109,6 +140,9 @@ TEST_F(HostEditorCommand, TheScreenshotIsTheViewAtItsSize)
       {"--scale 5", "", 388, 1054, 2.0f},   // limited to the range
       {"--scale 0.25", "", 97, 263, 0.5f},  // likewise
       {"--scale 1.5 --dpi 144", "", 436, 1185, 2.25f},
+      // Larger than the 1600 x 1200 screen: taller, then wider and taller.
+      {"--scale 2 --dpi 192", "", 776, 2108, 4.0f},
+      {"--dpi 864", "", 1746, 4743, 9.0f},
   };
   for (const auto& c : cases)
   {
@@ -123,7 +157,7 @@ TEST_F(HostEditorCommand, TheScreenshotIsTheViewAtItsSize)
     ASSERT_FALSE(pixels.empty()) << "no screenshot";
     EXPECT_EQ(width, c.mWidth);
     EXPECT_EQ(height, c.mHeight);
-    if (c.mScale == 1.0f || c.mScale == 2.0f)
+    if (c.mScale == std::floor(c.mScale)) // whole scales: every pixel lies on one stored texel
     {
       const vunotest::BackgroundComparison comparison =
           vunotest::CompareWithBackground(pixels, width, height, c.mScale);
@@ -189,6 +223,86 @@ TEST_F(HostEditorCommand, FailuresEndWithOneLineAndTheirExitCode)
   std::ifstream stored(state, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), std::istreambuf_iterator<char>()),
             std::string(52, '\0')); // the state file was not overwritten
+}
+
+// The host's window on a display, once the editor's view is in it; 0 when none came within
+// the time. Errors of the test's own connection (a window going away meanwhile) are ignored.
+Window WaitForEditorWindow(Display* display)
+{
+  const auto ignore = [](Display*, XErrorEvent*) { return 0; };
+  XErrorHandler previous = XSetErrorHandler(ignore);
+  Window found = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!found && std::chrono::steady_clock::now() < deadline)
+  {
+    Window root = 0, parent = 0, *windows = nullptr, *children = nullptr;
+    unsigned count = 0, childCount = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &windows, &count))
+      for (unsigned i = 0; i < count && !found; ++i)
+      {
+        char* name = nullptr;
+        const bool isHost = XFetchName(display, windows[i], &name) && name && std::string(name) == "VUNO";
+        if (name) XFree(name);
+        if (isHost && XQueryTree(display, windows[i], &root, &parent, &children, &childCount) && childCount > 0)
+          found = windows[i];
+        if (children) XFree(children);
+        children = nullptr;
+      }
+    if (windows) XFree(windows);
+    if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  XSync(display, False);
+  XSetErrorHandler(previous);
+  return found;
+}
+
+// What goes wrong on the display while the editor runs: its window destroyed by another client
+// (the host's and the view's next requests fail), or the X server gone. Either ends the host
+// with one line and exit code 1, never with Xlib's own report.
+TEST_F(HostEditorCommand, DisplayFailuresEndWithOneLine)
+{
+  const struct
+  {
+    const char* mName;
+    bool mOwnServer; // the case stops the server: one of its own
+    std::function<void(Display*, Window)> mBreak;
+  } cases[] = {
+      {"window destroyed", false,
+       [](Display* display, Window window) {
+         XDestroyWindow(display, window);
+         XSync(display, False);
+       }},
+      {"server gone", true, [](Display*, Window) {}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.mName);
+    std::unique_ptr<vunotest::XvfbDisplay> own;
+    std::string name = sXvfb->Name();
+    if (c.mOwnServer)
+    {
+      own = std::make_unique<vunotest::XvfbDisplay>(); // points DISPLAY at itself
+      setenv("DISPLAY", sXvfb->Name().c_str(), 1);
+      ASSERT_TRUE(own->Available()) << own->Reason();
+      name = own->Name();
+    }
+    const pid_t host = StartHost("", "DISPLAY=" + name);
+    ASSERT_GT(host, 0);
+    Display* display = XOpenDisplay(name.c_str());
+    ASSERT_NE(display, nullptr);
+    const Window window = WaitForEditorWindow(display);
+    if (window) c.mBreak(display, window);
+    XCloseDisplay(display);
+    own.reset(); // stops that server
+    if (!window) kill(host, SIGTERM);
+    const HostRun run = Finished(WaitFor(host));
+    ASSERT_NE(window, 0u) << "the editor's window did not appear";
+    EXPECT_EQ(run.mExitCode, 1) << run.mErrors;
+    ASSERT_FALSE(run.mErrors.empty());
+    EXPECT_EQ(run.mErrors.find('\n'), run.mErrors.size() - 1) << run.mErrors; // one line
+    EXPECT_EQ(run.mErrors.rfind("vuno-host: error: ", 0), 0u) << run.mErrors;
+    EXPECT_NE(run.mErrors.find("X display"), std::string::npos) << run.mErrors;
+  }
 }
 
 } // namespace
