@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "TestRenderRecord.h"
 #include "VUNO.h"
 #include "VUNOEngineInspector.h"
+#include "WaitUntil.h"
 
 namespace
 {
@@ -530,12 +529,12 @@ TEST(IPlugAAXAutomation, TimerWakeupDeliversQueuedValuesThroughTheIdleTimer)
 {
   HostedRecordingPlug host;
   host.plug->UpdateParameterNormalizedValue("2", 1.0, AAX_eUpdateSource_Parameter);
-  // The idle timer ticks every 20 ms on this (the constructing) thread when it is pumped.
-  for (int attempt = 0; attempt < 400 && host.plug->mSent.empty(); ++attempt)
-  {
-    EXPECT_EQ(host.plug->TimerWakeup(), AAX_SUCCESS);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  // The idle timer ticks every 20 ms on this (the constructing) thread when it is pumped:
+  // pump it until the value has come through.
+  AAX_Result wakeup = AAX_SUCCESS;
+  ASSERT_TRUE(vunotest::WaitUntil([&] { return !host.plug->mSent.empty(); }, vunotest::kWaitBound,
+                                  [&] { wakeup = host.plug->TimerWakeup(); }));
+  EXPECT_EQ(wakeup, AAX_SUCCESS);
   ASSERT_EQ(host.plug->mSent.size(), 1u);
   EXPECT_EQ(host.plug->mSent[0].mIndex, 1);
 }
