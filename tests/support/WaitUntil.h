@@ -29,8 +29,7 @@ bool WaitUntil(Done&& done, std::chrono::milliseconds bound, Pump&& pump)
   }
 }
 
-template <typename Done>
-bool WaitUntil(Done&& done, std::chrono::milliseconds bound = kWaitBound)
+template <typename Done> bool WaitUntil(Done&& done, std::chrono::milliseconds bound = kWaitBound)
 {
   return WaitUntil(std::forward<Done>(done), bound, [] {});
 }
