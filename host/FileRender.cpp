@@ -17,6 +17,8 @@ namespace
 {
 // Stored state is a few dozen bytes; a file this large is not one.
 constexpr size_t kMaxStateFileBytes = 1u << 20;
+// Frames read from IN and written to OUT at a time.
+constexpr int kFileFrames = 65536;
 // How often, at most, the host gives the instance its timer wake-up during a render.
 constexpr auto kIdleInterval = std::chrono::milliseconds(20);
 
@@ -165,8 +167,20 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
   auto lastIdle = start;
   PendingFile raw(request.mOutputPath);
   AudioWriter writer(raw, reader.SampleRate(), channels, frames);
-  BlockBuffers input(channels, request.mBlockFrames);
-  BlockBuffers output(channels, request.mBlockFrames);
+
+  // Audio goes through the instance in host blocks but to and from the files in stretches of
+  // kFileFrames. With latency compensation OUT starts at the final latency's frame of the raw
+  // output: the frames before the latency reported after the first render call are held back
+  // instead of written, so that OUT needs no second pass whenever the latency stays as it was.
+  BlockBuffers input(channels, kFileFrames);
+  BlockBuffers output(channels, kFileFrames);
+  const BlockBuffers silence(channels, request.mBlockFrames);
+  int inputStart = 0, inputEnd = 0; // the frames of `input` not yet rendered
+  int64_t inputRead = 0;            // frames taken from IN
+  int outputEnd = 0;                // the frames of `output` not yet written
+  std::vector<std::vector<float>> heldBack(static_cast<size_t>(channels)); // raw frames before the skip
+  int64_t skip = 0;
+  bool firstCall = true;
 
   // One host block: automation due at its first frame, render, write, and now and then the
   // timer wake-up. The block ends early where the next change is due.
@@ -181,15 +195,59 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
     }
     if (nextChange < automation.size()) end = std::min(end, automation[nextChange].mFrame);
     const int count = int(end - position);
-    if (fromInput)
+
+    const float* in[2] = {};
+    float* out[2] = {};
+    if (fromInput && inputEnd - inputStart < count)
     {
-      if (reader.Read(input.mPointers.data(), count) != count)
+      // The rest of the stretch to its front, then IN's next frames after it.
+      const int rest = inputEnd - inputStart;
+      for (auto& channel : input.mData)
+        std::copy(channel.begin() + inputStart, channel.begin() + inputEnd, channel.begin());
+      const int wanted = int(std::min<int64_t>(kFileFrames - rest, frames - inputRead));
+      float* fill[2] = {};
+      for (int c = 0; c < channels; ++c) fill[c] = input.mData[size_t(c)].data() + rest;
+      if (reader.Read(fill, wanted) != wanted)
         throw HostError("cannot read " + request.mInputPath + ": it ended before its header said");
+      inputRead += wanted;
+      inputStart = 0;
+      inputEnd = rest + wanted;
     }
-    else
-      input.Clear(count);
-    instance.Render(input.mPointers.data(), output.mPointers.data(), count);
-    writer.Write(output.mPointers.data(), count);
+    if (outputEnd + count > kFileFrames)
+    {
+      writer.Write(output.mPointers.data(), outputEnd);
+      outputEnd = 0;
+    }
+    for (int c = 0; c < channels; ++c)
+    {
+      in[c] = fromInput ? input.mData[size_t(c)].data() + inputStart : silence.mData[size_t(c)].data();
+      out[c] = output.mData[size_t(c)].data() + outputEnd;
+    }
+    if (fromInput) inputStart += count;
+
+    instance.Render(in, out, count);
+    if (firstCall && request.mCompensateLatency)
+    {
+      const int32_t latency = instance.Latency();
+      skip = latency > 0 && latency <= kFileFrames ? latency : 0;
+      for (auto& channel : heldBack) channel.reserve(size_t(skip));
+    }
+    firstCall = false;
+
+    int kept = count;
+    const int64_t held = int64_t(heldBack[0].size());
+    if (held < skip)
+    {
+      const int hold = int(std::min<int64_t>(skip - held, count));
+      for (int c = 0; c < channels; ++c)
+      {
+        heldBack[size_t(c)].insert(heldBack[size_t(c)].end(), out[c], out[c] + hold);
+        std::copy(out[c] + hold, out[c] + count, out[c]);
+      }
+      kept = count - hold;
+    }
+    outputEnd += kept;
+
     position += count;
     const auto now = std::chrono::steady_clock::now();
     if (now - lastIdle >= kIdleInterval)
@@ -208,6 +266,7 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
   const bool shift = request.mCompensateLatency && latency > 0;
   if (shift)
     while (position < frames + latency) renderBlock(std::min(frames + latency, position + request.mBlockFrames), false);
+  if (outputEnd > 0) writer.Write(output.mPointers.data(), outputEnd);
   writer.Close();
   instance.Idle();
 
@@ -221,17 +280,31 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
     WriteBytes(*stateFile, instance.SaveState());
   }
 
-  if (shift)
+  // OUT is the raw output from the final latency on, so that it lines up with IN. What was
+  // written starts at the frames held back; where the latency changed since the first call,
+  // OUT is put together again from the held-back frames and what was written.
+  const int64_t outStart = shift ? latency : 0;
+  const int64_t held = int64_t(heldBack[0].size());
+  if (outStart != held)
   {
-    // OUT is the raw output from the latency on: it lines up with IN.
     AudioReader rawReader(raw.TemporaryPath());
-    rawReader.Seek(latency);
     PendingFile aligned(request.mOutputPath);
     AudioWriter alignedWriter(aligned, reader.SampleRate(), channels, frames);
-    for (int64_t copied = 0; copied < frames;)
+    int64_t copied = 0;
+    if (outStart < held)
+    {
+      const int count = int(std::min<int64_t>(held - outStart, frames));
+      float* from[2] = {};
+      for (int c = 0; c < channels; ++c) from[c] = heldBack[size_t(c)].data() + outStart;
+      alignedWriter.Write(from, count);
+      copied = count;
+    }
+    else
+      rawReader.Seek(outStart - held);
+    while (copied < frames)
     {
       CheckInterrupt();
-      const int count = int(std::min<int64_t>(request.mBlockFrames, frames - copied));
+      const int count = int(std::min<int64_t>(kFileFrames, frames - copied));
       if (rawReader.Read(output.mPointers.data(), count) != count)
         throw HostError("cannot read back " + raw.TemporaryPath());
       alignedWriter.Write(output.mPointers.data(), count);

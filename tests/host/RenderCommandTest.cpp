@@ -87,19 +87,56 @@ TEST_F(RenderCommandTest, DefaultsGiveTheInputBack)
         << "channel " << c << ", frame " << i;
 }
 
-TEST_F(RenderCommandTest, CompensationLinesAnOversampledRenderUpWithTheRawOne)
+// With compensation OUT is the raw output from the final latency on, however the latency
+// went during the render: constant, up from 0 or down to 0 in the middle of the file.
+TEST_F(RenderCommandTest, CompensationLinesTheOutputUpWithTheRawOneByTheFinalLatency)
 {
+  const struct
+  {
+    const char* mName;
+    std::vector<std::string> mOptions;
+    size_t mFinalLatency;
+    bool mSteady; // one delay throughout, so the aligned output follows the input closely
+  } cases[] = {
+      {"oversampled throughout", {"--oversampling", "1"}, kOversamplingLatency, true},
+      {"oversampling from frame 5000", {"--set", "5000:oversampling=1"}, kOversamplingLatency, false},
+      {"oversampling until frame 5000", {"--oversampling", "1", "--set", "5000:oversampling=0"}, 0, false},
+      {"short blocks, oversampled throughout", {"--oversampling", "1", "--block", "7"}, kOversamplingLatency, true},
+  };
   WriteInput(2);
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.mName);
+    const AudioData aligned = Render("aligned.wav", test.mOptions);
+    EXPECT_NE(mRun.mErr.find("final latency " + std::to_string(test.mFinalLatency)), std::string::npos)
+      << mRun.mErr;
+    std::vector<std::string> rawOptions = test.mOptions;
+    rawOptions.push_back("--no-compensation");
+    const AudioData raw = Render("raw.wav", rawOptions);
+    ASSERT_EQ(aligned.Frames(), kFrames);
+    ASSERT_EQ(raw.Frames(), kFrames);
+    for (size_t c = 0; c < 2; ++c)
+      for (size_t i = 0; i + test.mFinalLatency < size_t(kFrames); ++i)
+        ASSERT_EQ(aligned.mChannels[c][i], raw.mChannels[c][i + test.mFinalLatency]) << "frame " << i;
+    // At neutral gain the aligned output is close to the input.
+    if (test.mSteady)
+    {
+      EXPECT_LT(LargestDifference(aligned, mInput), 0.05);
+    }
+  }
+}
+
+// A file shorter than the latency: all of OUT comes from the frames rendered after IN's end.
+TEST_F(RenderCommandTest, CompensationOfAFileShorterThanTheLatency)
+{
+  mInput = TestSignal(2, 40);
+  vunohost::WriteAudioFile(PathOf("in.wav"), mInput);
   const AudioData aligned = Render("aligned.wav", {"--oversampling", "1"});
-  EXPECT_NE(mRun.mErr.find("final latency 64"), std::string::npos) << mRun.mErr;
-  const AudioData raw = Render("raw.wav", {"--oversampling", "1", "--no-compensation"});
-  ASSERT_EQ(aligned.Frames(), kFrames);
-  ASSERT_EQ(raw.Frames(), kFrames);
-  for (size_t c = 0; c < 2; ++c)
-    for (size_t i = 0; i + kOversamplingLatency < size_t(kFrames); ++i)
-      ASSERT_EQ(aligned.mChannels[c][i], raw.mChannels[c][i + kOversamplingLatency]) << "frame " << i;
-  // Oversampled at neutral gain, the aligned output is close to the input.
+  ASSERT_EQ(aligned.Frames(), 40);
   EXPECT_LT(LargestDifference(aligned, mInput), 0.05);
+  EXPECT_GT(LargestDifference(aligned, AudioData{mInput.mSampleRate, {std::vector<float>(40), std::vector<float>(40)}}),
+            0.01)
+    << "the input shows, 64 frames late, in the rendered tail";
 }
 
 TEST_F(RenderCommandTest, MasterBypassMidFilePassesTheInputDelayedByTheLatency)
