@@ -56,7 +56,8 @@ StereoLanes ExactSum(const double* window)
   return AddKeepingLeftNaN(sum, Tap(HalfBandFir::kCentreTap) * Sample(window, HalfBandFir::kCentreTap));
 }
 
-// The same sum with the zero taps left out, for a window whose pairs all have finite sums:
+// The same sum with the zero taps left out, for a window whose pairs all have finite sums and
+// a call whose offset is not zero:
 // each zero tap then adds a signed zero, which can change only the sign of a sum that is
 // exactly zero, and that sign is lost when the offset is taken off. Four calls at a time, so
 // that their four chains of additions overlap.
@@ -122,14 +123,17 @@ void HalfBandFir::ProcessPair(HalfBandFir& left, HalfBandFir& right, double* fra
       if (!BothWithin(past, kSafePairHalf)) newestUnsafe = j;
     }
 
+    // With a zero offset nothing takes the sign of an exactly zero sum off again, so every
+    // call takes the exact sum.
     const StereoLanes firstOffset = -MakeLanes(left.mOffset, right.mOffset);
+    const bool zeroOffset = left.mOffset == 0.0 || right.mOffset == 0.0;
     StereoLanes offset = firstOffset;
     for (int i = 0; i < calls; ++i)
     {
       const StereoLanes stored = LoadLanes(io + 2 * i) + offset;
       StoreLanes(line + 2 * (kPast + i), stored);
       if (!BothWithin(stored, kSafePairHalf)) newestUnsafe = kPast + i;
-      exact[i] = newestUnsafe >= i;
+      exact[i] = newestUnsafe >= i || zeroOffset;
       offset = -offset;
     }
     const StereoLanes lastOffset = -offset;

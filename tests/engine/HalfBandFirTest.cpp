@@ -1,6 +1,7 @@
 // The half-band filter against its worked values: offset handling, impulse response, gains,
 // recovery from non-finite input and Clear.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "HalfBandFir.h"
+#include "PlainEngine.h"
 #include "ReferenceTaps.h"
 
 namespace
@@ -223,6 +225,60 @@ TEST(HalfBandFirTest, HistoryHoldsEachInputWithTheOffsetOfItsCall)
   EXPECT_EQ(filter.mHistory[1], 4.0 + 1e-15);
   EXPECT_EQ(filter.mHistory[4], 1.0 - 1e-15);
   EXPECT_EQ(filter.mHistory[5], 0.0);
+}
+
+// Every offset, zero included: with a zero offset nothing takes the sign of an exactly zero sum
+// off again, so the zero taps' signs show in the result and must be honoured.
+TEST(HalfBandFirTest, MatchesThePlainFilterBitForBitAtAnyOffset)
+{
+  for (double offset : {0.0, -0.0, 1e-15, -1e-15, 0.25})
+  {
+    HalfBandFir filter = MakeFilter(offset);
+    vuno_test::PlainHalfBandFir plain;
+    plain.mOffset = offset;
+    plain.Clear();
+    uint64_t hash = 1;
+    for (int call = 0; call < 20000; ++call)
+    {
+      // Stretches of randomly signed zeros between bursts, so that whole windows are zero.
+      hash = hash * 6364136223846793005u + 1442695040888963407u;
+      const double zero = (hash >> 63) != 0 ? -0.0 : 0.0;
+      const double input = (call / 3000) % 2 == 0 ? zero : std::sin(call * 0.7);
+      const double expected = plain.Process(input);
+      const double result = filter.Process(input);
+      ASSERT_EQ(std::signbit(result), std::signbit(expected)) << offset << " call " << call;
+      ASSERT_EQ(result, expected) << offset << " call " << call;
+    }
+  }
+}
+
+// A window of signed zeros where every product but one zero tap's is -0: that tap's +0 alone
+// makes the sum +0, and with a zero offset the result keeps that sign.
+TEST(HalfBandFirTest, AZeroTapDecidesTheSignOfAZeroResultAtAZeroOffset)
+{
+  double window[kFirTaps]; // newest first, as the call will see it
+  for (double& sample : window) sample = 0.0;
+  for (int k = 1; k < vuno_test::kFirCentre; k += 2)
+  {
+    // A positive tap needs a -0 pair for a -0 product, a negative one a +0 pair.
+    const double zero = HalfBandFir::kCoefficients[k] > 0.0 ? -0.0 : 0.0;
+    window[k] = zero;
+    window[kFirTaps - 1 - k] = zero;
+  }
+  window[vuno_test::kFirCentre] = -0.0; // 0.5 x -0
+  window[2] = window[kFirTaps - 3] = 0.0; // the +0 tap 2 times a +0 pair: +0
+
+  HalfBandFir filter = MakeFilter(-0.0); // the call's offset flips to +0
+  vuno_test::PlainHalfBandFir plain;
+  plain.mOffset = -0.0;
+  plain.Clear();
+  for (int k = 1; k < kFirTaps; ++k)
+    filter.mHistory[k - 1] = plain.mHistory[k - 1] = window[k];
+  const double expected = plain.Process(window[0]);
+  const double result = filter.Process(window[0]);
+  EXPECT_EQ(expected, 0.0);
+  EXPECT_FALSE(std::signbit(expected));
+  EXPECT_EQ(std::signbit(result), std::signbit(expected));
 }
 
 } // namespace
