@@ -152,9 +152,14 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
   if (request.mMasterBypass && instance.MasterBypassID().empty())
     throw HostError("the instance has no master bypass parameter");
 
-  // After initialisation: the stored state first, then the host's automation, then audio.
+  // After initialisation: the stored state first, then the host's automation, then audio. The
+  // settings at frame 0 come before the first render call, so that a file of no frames (no
+  // render call for IN) ends with them too.
   if (!request.mLoadStatePath.empty()) instance.LoadState(state);
   if (request.mMasterBypass) instance.Automate(instance.MasterBypassID(), 1.0);
+  size_t nextChange = 0;
+  for (; nextChange < automation.size() && automation[nextChange].mFrame == 0; ++nextChange)
+    instance.Automate(automation[nextChange].mID, automation[nextChange].mNormalized);
   instance.Idle();
 
   RenderReport report;
@@ -184,7 +189,6 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
 
   // One host block: automation due at its first frame, render, write, and now and then the
   // timer wake-up. The block ends early where the next change is due.
-  size_t nextChange = 0;
   int64_t position = 0;
   const auto renderBlock = [&](int64_t end, bool fromInput) {
     CheckInterrupt();

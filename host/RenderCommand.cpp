@@ -85,12 +85,15 @@ std::string SummaryLine(const RenderReport& report)
   for (int32_t latency : report.mLatencyReports) reports += (reports.empty() ? "" : ", ") + std::to_string(latency);
   char line[512];
   std::snprintf(line, sizeof(line),
-                "vuno-host: %lld frames, %d Hz, %d channel%s, component %s, final latency %d (reported: %s), "
-                "%.1fx real time",
+                "vuno-host: %lld frames, %d Hz, %d channel%s, component %s, final latency %d (reported: %s)",
                 static_cast<long long>(report.mFrames), report.mSampleRate, report.mChannels,
                 report.mChannels == 1 ? "" : "s", report.mComponent.c_str(), report.mFinalLatency,
-                reports.empty() ? "none" : reports.c_str(), report.RealTimeFactor());
-  return line;
+                reports.empty() ? "none" : reports.c_str());
+  // No audio, no speed: a file of no frames renders in no audio time.
+  if (report.mFrames == 0) return line;
+  char factor[32];
+  std::snprintf(factor, sizeof(factor), ", %.1fx real time", report.RealTimeFactor());
+  return line + std::string(factor);
 }
 
 RenderReport RenderAudio(const std::string& modulePath, RenderRequest request)

@@ -206,6 +206,30 @@ TEST_F(RenderCommandTest, SavedStateRestoresTheSameRender)
   }
 }
 
+// A file of no frames gets no render call for its audio: the settings at frame 0 still reach the
+// plug-in, so that the saved state holds them, and the summary gives no speed.
+TEST_F(RenderCommandTest, AFileOfNoFramesStillTakesTheSettingsAtFrameZero)
+{
+  vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 0));
+  const AudioData out = Render("out.wav", {"--attack", "6", "--oversampling", "1", "--set", "0:sustain=-3",
+                                           "--save-state", PathOf("state.bin")});
+  EXPECT_EQ(out.Frames(), 0);
+  const std::vector<std::string> lines = Lines(mRun.mErr);
+  ASSERT_EQ(lines.size(), 1u) << mRun.mErr;
+  EXPECT_EQ(lines[0].rfind("vuno-host: 0 frames, 48000 Hz", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[0].find("real time"), std::string::npos) << lines[0];
+
+  const std::vector<uint8_t> state = vunohost::ReadWholeFile(PathOf("state.bin"), 1024);
+  ASSERT_EQ(state.size(), 52u);
+  const double expected[] = {6.0, -3.0, 0.0, 1.0, 1.0};
+  for (int i = 0; i < 5; ++i)
+  {
+    double value = 0.0;
+    std::memcpy(&value, state.data() + 12 + 8 * i, sizeof(value));
+    EXPECT_EQ(value, expected[i]) << "value " << i;
+  }
+}
+
 // A signal during a render: a non-zero exit, one line naming the signal, and no OUT, no saved
 // state and no temporary file left.
 TEST_F(RenderCommandTest, ASignalDuringARenderLeavesNoFile)
