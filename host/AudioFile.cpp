@@ -13,10 +13,12 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "HostErrors.h"
 #include "Interrupt.h"
+#include "WavHeader.h"
 
 namespace vunohost
 {
@@ -41,6 +43,7 @@ AudioReader::AudioReader(const std::string& path) : mPath(path)
   struct stat status;
   if (stat(path.c_str(), &status) != 0) throw HostError("cannot read " + path + ": " + SystemError());
   if (S_ISDIR(status.st_mode)) throw HostError("cannot read " + path + ": it is a directory");
+  const std::optional<WavHeader> header = ReadWavHeader(path);
   SF_INFO info{};
   mFile = sf_open(path.c_str(), SFM_READ, &info);
   if (!mFile)
@@ -55,6 +58,7 @@ AudioReader::AudioReader(const std::string& path) : mPath(path)
   mSampleRate = info.samplerate;
   mChannels = info.channels;
   mFrames = info.frames;
+  mClaimedFrames = header && header->CutShort() ? std::max(mFrames, header->ClaimedFrames()) : mFrames;
   if (mSampleRate <= 0 || mChannels <= 0 || mFrames < 0)
   {
     sf_close(mFile);

@@ -25,6 +25,9 @@ public:
   int SampleRate() const { return mSampleRate; }
   int Channels() const { return mChannels; }
   int64_t Frames() const { return mFrames; }
+  // The frames the file's header claims: more than Frames() for a WAV file whose header claims
+  // more audio than the file holds (Frames() counts what it holds), else Frames().
+  int64_t ClaimedFrames() const { return mClaimedFrames; }
 
   // Moves to a frame. Throws HostError.
   void Seek(int64_t frame);
@@ -38,6 +41,7 @@ private:
   int mSampleRate = 0;
   int mChannels = 0;
   int64_t mFrames = 0;
+  int64_t mClaimedFrames = 0;
   std::vector<float> mInterleaved;
 };
 

@@ -44,7 +44,5 @@ void UnloadModule(std::shared_ptr<Module>& module);
 // An instance of the module's last component at 48 kHz, for showing what the host displays.
 // Throws HostError.
 std::unique_ptr<Instance> NewDisplayInstance(const std::shared_ptr<Module>& module);
-// "vuno-host: warning: ..." on stderr.
-void Warn(const std::string& message);
 
 } // namespace vunohost

@@ -123,13 +123,7 @@ void ApplySetting(Instance& instance, const std::string& text)
   const ParameterChange change = ParseParameterChange("0:" + text);
   const HostParameter* parameter = instance.FindParameter(change.mName);
   if (!parameter) throw UsageError("--set " + text + ": no parameter is named \"" + change.mName + "\"");
-  HostParameter range = *parameter;
-  if (!range.mHasRange)
-  {
-    range.mMinimum = 0.0;
-    range.mMaximum = 1.0;
-  }
-  instance.Automate(parameter->mID, range.Normalize(change.mValue));
+  instance.Automate(parameter->mID, NormalizedValue(*parameter, change));
 }
 
 // The stored state with its draw scale replaced (and the default size where it has none), so

@@ -44,12 +44,7 @@ Automation Resolve(const Instance& instance, const ParameterChange& change)
   if (!parameter)
     throw UsageError("no parameter is named \"" + change.mName + "\" (the parameters are " +
                      ParameterNames(instance) + ")");
-  if (parameter->mHasRange) return {change.mFrame, parameter->mID, parameter->Normalize(change.mValue)};
-  // Without a numeric display the host speaks the normalised value itself.
-  HostParameter normalized = *parameter;
-  normalized.mMinimum = 0.0;
-  normalized.mMaximum = 1.0;
-  return {change.mFrame, parameter->mID, normalized.Normalize(change.mValue)};
+  return {change.mFrame, parameter->mID, NormalizedValue(*parameter, change)};
 }
 
 // Buffers of one block for every channel, and the pointer arrays to them.
@@ -98,6 +93,21 @@ ParameterChange ParseParameterChange(const std::string& text)
   return change;
 }
 
+double NormalizedValue(const HostParameter& parameter, const ParameterChange& change)
+{
+  if (parameter.mHasRange)
+  {
+    parameter.CheckValue(change.mValue);
+    return parameter.Normalize(change.mValue);
+  }
+  // Without a numeric display the host speaks the normalised value itself.
+  HostParameter normalized = parameter;
+  normalized.mMinimum = 0.0;
+  normalized.mMaximum = 1.0;
+  normalized.CheckValue(change.mValue);
+  return normalized.Normalize(change.mValue);
+}
+
 std::string ComponentName(const ComponentDescription& component)
 {
   const int channels = component.InputChannels();
@@ -134,6 +144,9 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
   CheckOutputIsNotAnother({"--save-state", request.mSaveStatePath}, {inputFile, stateInputFile, outputFile});
 
   const int64_t frames = reader.Frames();
+  if (reader.ClaimedFrames() > frames)
+    Warn(request.mInputPath + ": its header claims " + std::to_string(reader.ClaimedFrames()) +
+         " frames, but the file holds " + std::to_string(frames) + "; rendering those " + std::to_string(frames));
   for (const ParameterChange& change : request.mChanges)
     if (change.mFrame > 0 && change.mFrame >= frames)
       throw UsageError("a change at frame " + std::to_string(change.mFrame) + " lies past the end of IN (" +
@@ -170,8 +183,12 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
 
   const auto start = std::chrono::steady_clock::now();
   auto lastIdle = start;
+  // Every output is made before the render, so that one that cannot be written is found
+  // before the time is spent.
   PendingFile raw(request.mOutputPath);
   AudioWriter writer(raw, reader.SampleRate(), channels, frames);
+  std::unique_ptr<PendingFile> stateFile;
+  if (!request.mSaveStatePath.empty()) stateFile = std::make_unique<PendingFile>(request.mSaveStatePath);
 
   // Audio goes through the instance in host blocks but to and from the files in stretches of
   // kFileFrames. With latency compensation OUT starts at the final latency's frame of the raw
@@ -277,12 +294,7 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
   report.mFinalLatency = latency;
   report.mLatencyReports = instance.Context().LatencyReports();
 
-  std::unique_ptr<PendingFile> stateFile;
-  if (!request.mSaveStatePath.empty())
-  {
-    stateFile = std::make_unique<PendingFile>(request.mSaveStatePath);
-    WriteBytes(*stateFile, instance.SaveState());
-  }
+  if (stateFile) WriteBytes(*stateFile, instance.SaveState());
 
   // OUT is the raw output from the final latency on, so that it lines up with IN. What was
   // written starts at the frames held back; where the latency changed since the first call,

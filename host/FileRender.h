@@ -16,6 +16,8 @@
 namespace vunohost
 {
 
+struct HostParameter;
+
 // One automated value: from frame mFrame on, the parameter named mName (as the host shows it,
 // case and spaces or dashes aside) takes mValue in its own unit.
 struct ParameterChange
@@ -55,6 +57,10 @@ struct RenderReport
 
 // Parses "FRAME:NAME=VALUE". Throws UsageError.
 ParameterChange ParseParameterChange(const std::string& text);
+// The normalised value a change gives its parameter: its place in the parameter's range, or the
+// value itself for a parameter without a numeric display (0 to 1). Throws UsageError for a
+// value the parameter does not take (see HostParameter::CheckValue).
+double NormalizedValue(const HostParameter& parameter, const ParameterChange& change);
 
 // Renders the request. Throws UsageError for impossible requests (OUT naming IN, an unknown
 // parameter, a value outside its range, a change past the end of the file, a bad block size)

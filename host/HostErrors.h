@@ -1,4 +1,4 @@
-// The two kinds of failure the stand-in host reports, and the exit code of each.
+// The two kinds of failure the stand-in host reports, the exit code of each, and its warnings.
 #pragma once
 
 #include <stdexcept>
@@ -26,5 +26,8 @@ class UsageError : public std::runtime_error
 public:
   explicit UsageError(const std::string& message) : std::runtime_error(message) {}
 };
+
+// "vuno-host: warning: ..." on stderr, for what the host carries on with.
+void Warn(const std::string& message);
 
 } // namespace vunohost

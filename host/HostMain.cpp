@@ -24,6 +24,18 @@ void ShowNewAssertions(const Module& module)
 }
 
 void PrintError(const std::string& message) { std::cerr << "vuno-host: error: " << message << std::endl; }
+
+// An empty value ("--attack ''") would read as no option at all, or as 0: every option and
+// argument that takes a value refuses it, in every command.
+void RefuseEmptyValues(CLI::App& app)
+{
+  const CLI::Validator notEmpty(
+    [](std::string& value) { return value.empty() ? std::string("the value is empty (\"\")") : std::string(); }, "",
+    "not empty");
+  for (CLI::Option* option : app.get_options())
+    if (option->get_expected_min() > 0) option->check(notEmpty);
+  for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) RefuseEmptyValues(*command);
+}
 } // namespace
 
 void Warn(const std::string& message) { std::cerr << "vuno-host: warning: " << message << std::endl; }
@@ -77,6 +89,7 @@ int RunHost(int argc, char** argv, const CommandSetup* setups, size_t count)
 
   std::vector<Command> commands;
   for (size_t i = 0; i < count; ++i) commands.push_back(setups[i](app));
+  RefuseEmptyValues(app);
 
   // A first word that names no command: say so, rather than that a command is missing.
   if (argc > 1 && argv[1][0] != '-')

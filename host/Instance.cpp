@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -32,6 +33,17 @@ bool LeadingNumber(const std::string& text, double& value)
   return end != begin && std::isfinite(value);
 }
 
+// A display text that starts with a number written without a fraction or exponent ("1",
+// "-3 st"; not "0.00 dB").
+bool LeadingWholeNumber(const std::string& text)
+{
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  const double value = std::strtod(begin, &end);
+  return end != begin && std::isfinite(value) &&
+         std::string(begin, size_t(end - begin)).find_first_of(".eExXpP") == std::string::npos;
+}
+
 // "Master Bypass" and "master-bypass" compare equal.
 std::string NameKey(const std::string& name)
 {
@@ -46,17 +58,25 @@ std::string FromBuffer(const char* buffer, int32_t capacity)
 }
 } // namespace
 
-double HostParameter::Normalize(double value) const
+void HostParameter::CheckValue(double value) const
 {
+  char shown[32];
+  std::snprintf(shown, sizeof(shown), "%g", value);
+  const std::string given = shown;
   const double low = std::fmin(mMinimum, mMaximum);
   const double high = std::fmax(mMinimum, mMaximum);
+  char range[64];
+  std::snprintf(range, sizeof(range), "%g to %g", low, high);
   if (!(value >= low && value <= high))
-  {
-    char text[160];
-    std::snprintf(text, sizeof(text), "%g is outside the range of %s, %g to %g", value,
-                  mName.c_str(), low, high);
-    throw UsageError(text);
-  }
+    throw UsageError(given + " is outside the range of " + mName + ", " + range);
+  if (mWholeNumbers && value != std::round(value))
+    throw UsageError(given + " is not a value of " + mName + ", which takes " +
+                     (high - low == 1.0 ? std::to_string(int64_t(low)) + " or " + std::to_string(int64_t(high))
+                                        : "the whole numbers " + std::string(range)));
+}
+
+double HostParameter::Normalize(double value) const
+{
   if (mMaximum == mMinimum) return 0.0;
   return std::fmin(1.0, std::fmax(0.0, (value - mMinimum) / (mMaximum - mMinimum)));
 }
@@ -152,6 +172,8 @@ void Instance::ReadParameters()
       parameter.mHasRange = true;
       parameter.mMinimum = low;
       parameter.mMaximum = high;
+      parameter.mWholeNumbers =
+        LeadingWholeNumber(parameter.mDisplayAtZero) && LeadingWholeNumber(parameter.mDisplayAtOne);
     }
     mParameters.push_back(parameter);
   }

@@ -20,7 +20,8 @@ namespace vunohost
 
 // A host parameter as the host sees it: identifier, name, normalised default and the host's
 // display texts. The range is read from the displays of normalised 0 and 1 when both start
-// with a number; a parameter without one is set with normalised values.
+// with a number; a parameter without one is set with normalised values. A parameter whose two
+// ends show whole numbers ("0" and "1", not "-15.00 dB") takes whole numbers only.
 struct HostParameter
 {
   std::string mID;
@@ -32,9 +33,12 @@ struct HostParameter
   bool mHasRange = false;
   double mMinimum = 0.0;         // value at normalised 0, in the parameter's own unit
   double mMaximum = 1.0;         // value at normalised 1
+  bool mWholeNumbers = false;
 
-  // The normalised value of `value` (in the parameter's own unit) over the range, linearly.
-  // Throws UsageError when the value lies outside the range.
+  // Throws UsageError when `value` (in the parameter's own unit) lies outside the range, or is
+  // not a whole number for a parameter of whole numbers.
+  void CheckValue(double value) const;
+  // The normalised value of `value` over the range, linearly, limited to 0 to 1.
   double Normalize(double value) const;
   // The value in the parameter's own unit of a normalised value.
   double Denormalize(double normalized) const;

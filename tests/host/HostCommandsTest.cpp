@@ -1,6 +1,7 @@
 // vuno-host info, state show, demo, and what every command does with bad input.
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,23 @@ protected:
   void WriteFile(const std::string& name, const std::string& bytes)
   {
     std::ofstream(PathOf(name), std::ios::binary) << bytes;
+  }
+  // A second of FLAC cut in half: libsndfile opens it, and reading fails part-way.
+  void WriteBrokenFlac(const std::string& name)
+  {
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 1;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(PathOf(name).c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    const vunohost::AudioData audio = TestSignal(1, 48000);
+    sf_writef_float(file, audio.mChannels[0].data(), audio.Frames());
+    sf_close(file);
+    struct stat status;
+    ASSERT_EQ(stat(PathOf(name).c_str(), &status), 0);
+    ASSERT_EQ(truncate(PathOf(name).c_str(), status.st_size / 2), 0);
+    ASSERT_NE(RunHost({"render", PathOf(name), PathOf("probe.wav"), "--module", ModulePath()}).mExitCode, 0);
   }
   static bool Contains(const std::string& text, const std::string& part)
   {
@@ -131,6 +149,9 @@ TEST_F(HostCommandsTest, BadInputGivesOneLineItsExitCodeAndNoFile)
   vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 2400));
   vunohost::WriteAudioFile(PathOf("three.wav"), TestSignal(3, 2400));
   WriteFile("text.wav", "not audio at all\n");
+  // Breaks off part-way through the render: an output that cannot be written is found first.
+  WriteBrokenFlac("broken.flac");
+  ASSERT_EQ(mkdir(PathOf("folder").c_str(), 0777), 0);
   ASSERT_EQ(symlink(PathOf("in.wav").c_str(), PathOf("link.wav").c_str()), 0);
   WriteFile("state.bin", std::string(52, '\0'));
   ASSERT_EQ(symlink(PathOf("state.bin").c_str(), PathOf("state-link.bin").c_str()), 0);
@@ -140,6 +161,7 @@ TEST_F(HostCommandsTest, BadInputGivesOneLineItsExitCodeAndNoFile)
   const std::vector<std::string> before = Listing();
 
   const std::string in = PathOf("in.wav"), out = PathOf("out.wav"), state = PathOf("state.bin");
+  const std::string broken = PathOf("broken.flac"), folder = PathOf("folder"), nowhere = PathOf("no/such/folder");
   const struct
   {
     std::vector<std::string> mArguments;
@@ -154,6 +176,10 @@ TEST_F(HostCommandsTest, BadInputGivesOneLineItsExitCodeAndNoFile)
     {{"render", in, PathOf("link.wav")}, 2, "same file as IN"},
     {{"render", in, out, "--attack", "20"}, 2, "outside the range of Attack"},
     {{"render", in, out, "--oversampling", "-1"}, 2, "outside the range of Oversampling"},
+    {{"render", in, out, "--bypass", "0.5"}, 2, "0.5 is not a value of Bypass, which takes 0 or 1"},
+    {{"render", in, out, "--oversampling", "0.5"}, 2, "0.5 is not a value of Oversampling, which takes 0 or 1"},
+    {{"render", in, out, "--set", "10:bypass=0.25"}, 2, "0.25 is not a value of Bypass"},
+    {{"render", in, out, "--set", "10:oversampling=0.999"}, 2, "0.999 is not a value of Oversampling"},
     {{"render", in, out, "--set", "10:loudness=1"}, 2, "no parameter is named \"loudness\""},
     {{"render", in, out, "--set", "10=attack:1"}, 2, "expected FRAME:NAME=VALUE"},
     {{"render", in, out, "--set", "10:attack=loud"}, 2, "is not a number"},
@@ -161,6 +187,24 @@ TEST_F(HostCommandsTest, BadInputGivesOneLineItsExitCodeAndNoFile)
     {{"render", in, out, "--block", "0"}, 2, "block size must be 1 to 8192"},
     {{"render", in, out, "--block", "8193"}, 2, "block size must be 1 to 8192"},
     {{"render", in, out, "--attack", "loud"}, 2, "--attack"},
+    {{"render", in, out, "--block", ""}, 2, "--block: the value is empty (\"\")"},
+    {{"render", in, out, "--attack", ""}, 2, "--attack: the value is empty"},
+    {{"render", in, out, "--sustain", ""}, 2, "--sustain: the value is empty"},
+    {{"render", in, out, "--output", ""}, 2, "--output: the value is empty"},
+    {{"render", in, out, "--bypass", ""}, 2, "--bypass: the value is empty"},
+    {{"render", in, out, "--oversampling", ""}, 2, "--oversampling: the value is empty"},
+    {{"render", in, out, "--set", ""}, 2, "--set: the value is empty"},
+    {{"render", in, out, "--load-state", ""}, 2, "--load-state: the value is empty"},
+    {{"render", in, out, "--save-state", ""}, 2, "--save-state: the value is empty"},
+    {{"render", in, out, "--module", ""}, 2, "--module: the value is empty"},
+    {{"render", "", out}, 2, "IN: the value is empty"},
+    {{"render", in, ""}, 2, "OUT: the value is empty"},
+    {{"editor", "--scale", ""}, 2, "--scale: the value is empty"},
+    {{"editor", "--dpi", ""}, 2, "--dpi: the value is empty"},
+    {{"editor", "--load-state", ""}, 2, "--load-state: the value is empty"},
+    {{"editor", "--screenshot", ""}, 2, "--screenshot: the value is empty"},
+    {{"state", "show", ""}, 2, "FILE: the value is empty"},
+    {{"demo", ""}, 2, "DIR: the value is empty"},
     {{"render", in, out, "--frobnicate"}, 2, "--frobnicate"},
     {{"render", in}, 2, "OUT is required"},
     {{"render", in, out, "--module", PathOf("missing.aaxplugin")}, 1, "cannot load the module"},
@@ -169,6 +213,12 @@ TEST_F(HostCommandsTest, BadInputGivesOneLineItsExitCodeAndNoFile)
      "failed to register: -20004 (AAX_ERROR_NULL_OBJECT) (module: no descriptor for you)"},
     {{"render", in, out, "--load-state", PathOf("missing.bin")}, 1, "cannot read"},
     {{"render", in, PathOf("no/such/folder/out.wav")}, 1, "cannot write"},
+    {{"render", broken, nowhere + "/out.wav"}, 1, "cannot write " + nowhere + "/out.wav"},
+    {{"render", broken, folder}, 1, "cannot write " + folder + ": it is a directory"},
+    {{"render", broken, out, "--save-state", nowhere + "/state.bin"}, 1, "cannot write " + nowhere + "/state.bin"},
+    {{"render", broken, out, "--save-state", folder}, 1, "cannot write " + folder + ": it is a directory"},
+    {{"editor", "--screenshot", nowhere + "/s.png"}, 1, "cannot write " + nowhere + "/s.png"},
+    {{"editor", "--screenshot", folder}, 1, "cannot write " + folder + ": it is a directory"},
     {{"render", in, out, "--save-state", in}, 2, "--save-state " + in + " is the same file as IN"},
     {{"render", in, out, "--save-state", out}, 2, "is the same file as OUT"},
     {{"render", in, out, "--save-state", mFolder + "/./out.wav"}, 2, "is the same file as OUT"},

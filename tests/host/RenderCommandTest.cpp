@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -227,6 +228,44 @@ TEST_F(RenderCommandTest, AFileOfNoFramesStillTakesTheSettingsAtFrameZero)
     double value = 0.0;
     std::memcpy(&value, state.data() + 12 + 8 * i, sizeof(value));
     EXPECT_EQ(value, expected[i]) << "value " << i;
+  }
+}
+
+// A WAV or RF64 file whose header claims more audio than the file holds: the render takes what
+// is there, with one warning naming both lengths.
+TEST_F(RenderCommandTest, AFileCutShortRendersWhatItHoldsWithOneWarning)
+{
+  constexpr int kHeld = 4800;
+  const struct
+  {
+    const char* mName;
+    int64_t mExpectedFrames; // the writer's choice of container
+  } cases[] = {{"riff.wav", kFrames}, {"rf64.wav", int64_t(1) << 31}};
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.mName);
+    mInput = TestSignal(1, kFrames);
+    {
+      vunohost::PendingFile file(PathOf(test.mName));
+      vunohost::AudioWriter writer(file, 48000, 1, test.mExpectedFrames);
+      const float* channels[] = {mInput.mChannels[0].data()};
+      writer.Write(channels, kFrames);
+      writer.Close();
+      file.Commit();
+    }
+    const std::vector<uint8_t> bytes = vunohost::ReadWholeFile(PathOf(test.mName), 1u << 20);
+    const size_t data = std::string(bytes.begin(), bytes.end()).find("data");
+    ASSERT_NE(data, std::string::npos);
+    ASSERT_EQ(truncate(PathOf(test.mName).c_str(), off_t(data + 8 + kHeld * sizeof(float))), 0);
+
+    mRun = RunHost({"render", PathOf(test.mName), PathOf("out.wav"), "--module", ModulePath()});
+    ASSERT_EQ(mRun.mExitCode, 0) << mRun.mErr;
+    const std::vector<std::string> lines = Lines(mRun.mErr);
+    ASSERT_EQ(lines.size(), 2u) << mRun.mErr;
+    EXPECT_EQ(lines[0], "vuno-host: warning: " + PathOf(test.mName) + ": its header claims 12000 frames, but the " +
+                          "file holds 4800; rendering those 4800");
+    EXPECT_EQ(lines[1].rfind("vuno-host: 4800 frames", 0), 0u) << lines[1];
+    EXPECT_EQ(vunohost::ReadAudioFile(PathOf("out.wav")).Frames(), kHeld);
   }
 }
 
