@@ -1,10 +1,34 @@
 #include "InstanceContext.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace vunohost
 {
+
+std::string ToString(const AutomationRecord& record)
+{
+  static const char* const kNames[] = {"register", "unregister", "touch",
+                                       "set",      "current",    "release"};
+  std::string text = std::string(kNames[record.mKind]) + " " + record.mID;
+  if (record.mKind == AutomationRecord::kSetRequest ||
+      record.mKind == AutomationRecord::kCurrentValue)
+  {
+    char value[32];
+    std::snprintf(value, sizeof(value), " %.17g", record.mValue);
+    text += value;
+  }
+  return text;
+}
+
+std::string ToString(const std::vector<AutomationRecord>& records)
+{
+  std::string text;
+  for (const AutomationRecord& record : records)
+    text += (text.empty() ? "" : ", ") + ToString(record);
+  return "[" + text + "]";
+}
 
 InstanceContext::InstanceContext(AAX_CSampleRate sampleRate, const ComponentDescription& component)
   : mSampleRate(sampleRate), mInputFormat(component.InputStemFormat()),
@@ -25,7 +49,7 @@ ACFRESULT InstanceContext::QueryInterface(const acfIID& iid, void** outInterface
     *outInterface = static_cast<IACFUnknown*>(this);
   else if (iid == IID_AAX_IController)
     *outInterface = static_cast<AAX_IController*>(&mController);
-  else if (iid == IID_AAX_IAutomationDelegate)
+  else if (iid == IID_AAX_IAutomationDelegate && mOfferAutomation)
     *outInterface = static_cast<AAX_IAutomationDelegate*>(&mAutomation);
   else
     return ACF_E_NOINTERFACE;
@@ -55,6 +79,39 @@ std::vector<AutomationRecord> InstanceContext::AutomationRecords() const
 {
   std::lock_guard<std::mutex> lock(mAutomationLock);
   return mAutomationRecords;
+}
+
+std::vector<AutomationRecord> InstanceContext::Gestures() const
+{
+  std::vector<AutomationRecord> gestures;
+  for (const AutomationRecord& record : AutomationRecords())
+    if (record.mKind == AutomationRecord::kTouch || record.mKind == AutomationRecord::kSetRequest ||
+        record.mKind == AutomationRecord::kRelease)
+      gestures.push_back(record);
+  return gestures;
+}
+
+void InstanceContext::KeepPackets(bool keep)
+{
+  std::lock_guard<std::mutex> lock(mPortsLock);
+  mKeepPackets = keep;
+}
+
+std::vector<PostedPacket> InstanceContext::Packets() const
+{
+  std::lock_guard<std::mutex> lock(mPortsLock);
+  return mPackets;
+}
+
+void InstanceContext::ClearRecords()
+{
+  mLatencyReportCount.store(0);
+  {
+    std::lock_guard<std::mutex> lock(mAutomationLock);
+    mAutomationRecords.clear();
+  }
+  std::lock_guard<std::mutex> lock(mPortsLock);
+  mPackets.clear();
 }
 
 AAX_Result InstanceContext::Record(AutomationRecord::Kind kind, AAX_CParamID id, double value)
@@ -120,6 +177,11 @@ AAX_Result InstanceContext::Controller::PostPacket(AAX_CFieldIndex field, const 
     if (port.mPacket.size() != size) return AAX_ERROR_INVALID_ARGUMENT;
     std::memcpy(port.mPacket.data(), data, size);
     port.mPosted = true;
+    if (mOwner.mKeepPackets)
+    {
+      const uint8_t* bytes = static_cast<const uint8_t*>(data);
+      mOwner.mPackets.push_back({field, std::vector<uint8_t>(bytes, bytes + size)});
+    }
     return AAX_SUCCESS;
   }
   return AAX_ERROR_INVALID_ARGUMENT; // no data-in port at that field

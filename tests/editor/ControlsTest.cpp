@@ -17,6 +17,7 @@ namespace vunotest
 namespace
 {
 using namespace iplug::igraphics;
+using vunohost::AutomationRecord;
 
 IMouseMod Shift()
 {
@@ -58,15 +59,15 @@ struct HostGesture
   std::vector<double> mSetValues;
 };
 
-HostGesture ReadGesture(const std::vector<AutomationCall>& calls, const std::string& id)
+HostGesture ReadGesture(const std::vector<AutomationRecord>& calls, const std::string& id)
 {
   HostGesture gesture;
-  gesture.mTouchedFirst = !calls.empty() && calls.front().mKind == AutomationCall::kTouch;
-  gesture.mReleasedLast = !calls.empty() && calls.back().mKind == AutomationCall::kRelease;
-  for (const AutomationCall& call : calls)
+  gesture.mTouchedFirst = !calls.empty() && calls.front().mKind == AutomationRecord::kTouch;
+  gesture.mReleasedLast = !calls.empty() && calls.back().mKind == AutomationRecord::kRelease;
+  for (const AutomationRecord& call : calls)
   {
     EXPECT_EQ(call.mID, id) << ToString(calls);
-    if (call.mKind == AutomationCall::kSetRequest) gesture.mSetValues.push_back(call.mValue);
+    if (call.mKind == AutomationRecord::kSetRequest) gesture.mSetValues.push_back(call.mValue);
   }
   return gesture;
 }

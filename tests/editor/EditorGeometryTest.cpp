@@ -11,9 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "EditorGraphics.h"
+#include "FrameworkComponent.h"
 #include "TestImage.h"
 #include "IGraphics.h"
-#include "TestHostContext.h"
+#include "InstanceContext.h"
 #include "VUNO.h"
 
 namespace
@@ -90,7 +91,7 @@ protected:
     ASSERT_EQ(mPlugin->SetChunk(chunk->fChunkID, chunk), AAX_SUCCESS);
   }
 
-  vunotest::TestHostContext mHost;
+  vunohost::InstanceContext mHost{vunotest::kHostSampleRate, vunotest::FrameworkComponent()};
   std::unique_ptr<VUNO> mPlugin;
 };
 

@@ -25,6 +25,7 @@
 namespace
 {
 using iplug::igraphics::IRECT;
+using vunohost::AutomationRecord;
 using vunotest::EditorWindowTest;
 
 // A stored picture, decoded to RGBA.
@@ -351,10 +352,10 @@ TEST_F(ControlsInAWindow, DragOnTheAttackKnobTurnsItAndShowsTheBubble)
   EXPECT_LT(WhitePixels(shot, inside), 5);
   ExpectFrames({{kAttackKnob, 46}});
 
-  const std::vector<vunotest::AutomationCall> gestures = mHost.Gestures();
+  const std::vector<AutomationRecord> gestures = mHost.Gestures();
   ASSERT_FALSE(gestures.empty());
-  EXPECT_EQ(gestures.front().mKind, vunotest::AutomationCall::kTouch);
-  EXPECT_EQ(gestures.back().mKind, vunotest::AutomationCall::kRelease);
+  EXPECT_EQ(gestures.front().mKind, AutomationRecord::kTouch);
+  EXPECT_EQ(gestures.back().mKind, AutomationRecord::kRelease);
   EXPECT_EQ(gestures.back().mID, "1");
 }
 

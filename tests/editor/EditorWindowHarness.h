@@ -15,9 +15,10 @@
 #include <gtest/gtest.h>
 
 #include "AAX_IEffectGUI.h"
+#include "FrameworkComponent.h"
 #include "IGraphicsWin.h"
 #include "IPlugAAX_Procs.h"
-#include "TestHostContext.h"
+#include "InstanceContext.h"
 #include "TestImage.h"
 #include "User32.h"
 #include "VUNO.h"
@@ -238,7 +239,7 @@ protected:
   Display* mDisplay = nullptr;
   Window mParent = 0;
   TestViewContainer mContainer;
-  TestHostContext mHost;
+  vunohost::InstanceContext mHost{kHostSampleRate, FrameworkComponent()};
   VUNO* mPlugin = nullptr;
   AAX_IEffectGUI* mGUI = nullptr;
 };

@@ -13,6 +13,7 @@
 
 namespace
 {
+using vunohost::AutomationRecord;
 using vunotest::EditorWindowTest;
 
 TEST_F(EditorWindowTest, OpensInsideTheHostWindowAtItsSizeAndShowsTheBackground)
@@ -108,7 +109,7 @@ TEST_F(EditorWindowTest, AClickOnAParameterControlIsOfferedToTheHostFirst)
   ASSERT_EQ(mContainer.mParamMouseDowns.size(), 1u);
   EXPECT_EQ(mContainer.mParamMouseDowns[0].first, "4");
   EXPECT_EQ(mPlugin->GetParam(kBypass)->Value(), 1.0);
-  EXPECT_TRUE(mHost.Gestures().empty()) << vunotest::ToString(mHost.Gestures());
+  EXPECT_TRUE(mHost.Gestures().empty()) << vunohost::ToString(mHost.Gestures());
 
   // The host leaves it: touch, set, release, and the switch toggles "Bypass".
   mContainer.mTakeParamClicks = false;
@@ -117,16 +118,16 @@ TEST_F(EditorWindowTest, AClickOnAParameterControlIsOfferedToTheHostFirst)
   EXPECT_EQ(mPlugin->GetParam(kBypass)->Value(), 0.0);
   // The gesture's touch comes first and its release last; the set request lies between
   // (the host parameter may nest its own touch and release around it).
-  const std::vector<vunotest::AutomationCall> gestures = mHost.Gestures();
-  SCOPED_TRACE(vunotest::ToString(gestures));
+  const std::vector<AutomationRecord> gestures = mHost.Gestures();
+  SCOPED_TRACE(vunohost::ToString(gestures));
   ASSERT_GE(gestures.size(), 3u);
-  EXPECT_EQ(gestures.front().mKind, vunotest::AutomationCall::kTouch);
+  EXPECT_EQ(gestures.front().mKind, AutomationRecord::kTouch);
   EXPECT_EQ(gestures.front().mID, "4");
-  EXPECT_EQ(gestures.back().mKind, vunotest::AutomationCall::kRelease);
+  EXPECT_EQ(gestures.back().mKind, AutomationRecord::kRelease);
   EXPECT_EQ(gestures.back().mID, "4");
   int sets = 0;
   for (const auto& call : gestures)
-    if (call.mKind == vunotest::AutomationCall::kSetRequest && call.mID == "4" && call.mValue == 0.0)
+    if (call.mKind == AutomationRecord::kSetRequest && call.mID == "4" && call.mValue == 0.0)
       ++sets;
   EXPECT_EQ(sets, 1);
 

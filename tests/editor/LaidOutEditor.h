@@ -14,9 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "EditorLayout.h"
+#include "FrameworkComponent.h"
 #include "IControls.h"
 #include "IGraphics.h"
-#include "TestHostContext.h"
+#include "InstanceContext.h"
 #include "TestImage.h"
 #include "VUNO.h"
 
@@ -222,7 +223,7 @@ protected:
     Release();
   }
 
-  TestHostContext mHost;
+  vunohost::InstanceContext mHost{kHostSampleRate, FrameworkComponent()};
   std::unique_ptr<VUNO> mPlugin;
   RecordingGraphics* mGraphics = nullptr; // owned by the plug-in's editor
   int mLayoutRuns = 0;

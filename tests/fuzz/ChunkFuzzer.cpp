@@ -19,7 +19,8 @@
 #include <memory>
 #include <vector>
 
-#include "TestHostContext.h"
+#include "FrameworkComponent.h"
+#include "InstanceContext.h"
 #include "VUNO.h"
 #include "VUNOEngineInspector.h"
 
@@ -106,7 +107,7 @@ std::vector<uint8_t> FetchChunk(const VUNO& plugin)
   return std::vector<uint8_t>(record.Data(), record.Data() + size);
 }
 
-std::unique_ptr<VUNO> MakeInstance(bool initialise, vunotest::TestHostContext& host)
+std::unique_ptr<VUNO> MakeInstance(bool initialise, vunohost::InstanceContext& host)
 {
   auto plugin = std::make_unique<VUNO>(iplug::HostInstanceInfo{});
   if (initialise)
@@ -141,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize)
   record.Get()->fSize = fSize;
   record.Get()->fChunkID = foreign ? kForeignID : kChunkID;
 
-  vunotest::TestHostContext host;
+  vunohost::InstanceContext host(vunotest::kHostSampleRate, vunotest::FrameworkComponent());
   std::unique_ptr<VUNO> plugin = MakeInstance(initialise, host);
 
   // The comparison before the restore: a foreign record is equal, a short one is not.
@@ -177,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize)
   savedRecord.Get()->fChunkID = kChunkID;
   Require(plugin->CompareActiveChunk(savedRecord.Get(), &equal) == AAX_SUCCESS && equal == 1);
 
-  vunotest::TestHostContext secondHost;
+  vunohost::InstanceContext secondHost(vunotest::kHostSampleRate, vunotest::FrameworkComponent());
   std::unique_ptr<VUNO> second = MakeInstance(initialise, secondHost);
   Require(second->SetChunk(kChunkID, savedRecord.Get()) == AAX_SUCCESS);
   Require(FetchChunk(*second) == saved);

@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "AAX_CHostServices.h"
+#include "FrameworkComponent.h"
+#include "InstanceContext.h"
 #include "RecordingCollection.h"
-#include "TestHostContext.h"
 #include "TestRenderRecord.h"
 #include "VUNO.h"
 #include "VUNOEngineInspector.h"
@@ -23,8 +24,10 @@
 namespace
 {
 
-using vunotest::AutomationCall;
-using vunotest::TestHostContext;
+using vunohost::AutomationRecord;
+using vunohost::InstanceContext;
+using vunotest::FrameworkComponent;
+using vunotest::kHostSampleRate;
 using vunotest::TestRenderRecord;
 
 constexpr const char* kMasterBypass = AAX_CEffectParameters::kMasterBypassID;
@@ -48,8 +51,8 @@ std::vector<float> Signal(int frames, uint32_t seed)
 struct HostedVUNO
 {
   explicit HostedVUNO(AAX_EStemFormat format = AAX_eStemFormat_Stereo, bool automation = true)
+    : context(kHostSampleRate, FrameworkComponent(format))
   {
-    context.SetStemFormats(format, format);
     context.OfferAutomationDelegate(automation);
     plugin = CreatePluginInstance(iplug::HostInstanceInfo());
     effect = plugin;
@@ -94,7 +97,7 @@ struct HostedVUNO
     record->Render(inputs, outputs, int(in.size()), frames);
   }
 
-  TestHostContext context;
+  InstanceContext context;
   VUNO* plugin = nullptr;
   AAX_IEffectParameters* effect = nullptr;
   std::unique_ptr<TestRenderRecord> record;
@@ -355,6 +358,7 @@ TEST(IPlugAAXAutomation, FrameworkParameterUpdatesAreCountedTheMasterBypassIsNot
 TEST(IPlugAAXAutomation, EveryGrantedUpdatePostsTheNextStateNumber)
 {
   HostedVUNO host;
+  host.context.KeepPackets(true);
   host.Update("1", 0.1);
   host.Update(kMasterBypass, 1.0);
   host.Update("7", 0.1); // refused: no packet
@@ -377,12 +381,12 @@ TEST(IPlugAAXAutomation, EditorGestureTouchesSetsAndReleasesThroughTheHost)
   host.plugin->InformHostOfParamChange(kSustain, 0.75);
   host.plugin->EndInformHostOfParamChange(kSustain);
 
-  const std::vector<AutomationCall> expected = {
-    {AutomationCall::kTouch, "2", 0.0},      {AutomationCall::kTouch, "2", 0.0},
-    {AutomationCall::kSetRequest, "2", 0.75}, {AutomationCall::kRelease, "2", 0.0},
-    {AutomationCall::kRelease, "2", 0.0},
+  const std::vector<AutomationRecord> expected = {
+    {AutomationRecord::kTouch, "2", 0.0},      {AutomationRecord::kTouch, "2", 0.0},
+    {AutomationRecord::kSetRequest, "2", 0.75}, {AutomationRecord::kRelease, "2", 0.0},
+    {AutomationRecord::kRelease, "2", 0.0},
   };
-  EXPECT_EQ(host.context.Gestures(), expected) << vunotest::ToString(host.context.Gestures());
+  EXPECT_EQ(host.context.Gestures(), expected) << vunohost::ToString(host.context.Gestures());
   // The host granted the request: the value came back as an update.
   EXPECT_EQ(host.plugin->GetParam(kSustain)->Value(), 7.5);
   double normalized = 0.0;
@@ -396,7 +400,7 @@ TEST(IPlugAAXAutomation, WithoutAnAutomationDelegateASetIsAppliedAtOnce)
   host.plugin->BeginInformHostOfParamChange(kOversampling);
   EXPECT_EQ(host.effect->SetParameterNormalizedValue("5", 1.0), AAX_SUCCESS);
   host.plugin->EndInformHostOfParamChange(kOversampling);
-  EXPECT_TRUE(host.context.AutomationCalls().empty());
+  EXPECT_TRUE(host.context.AutomationRecords().empty());
   EXPECT_EQ(host.plugin->GetParam(kOversampling)->Value(), 1.0);
   EXPECT_EQ(vuno_test::Inspect(*host.plugin).mOversample.load().mOversampleFactor, 2);
 }
@@ -460,8 +464,8 @@ private:
 struct HostedRecordingPlug
 {
   explicit HostedRecordingPlug(AAX_EStemFormat format = AAX_eStemFormat_Stereo)
+    : context(kHostSampleRate, FrameworkComponent(format))
   {
-    context.SetStemFormats(format, format);
     plug = new RecordingPlug();
     plug->AddRef();
     context.Attach(plug);
@@ -474,7 +478,7 @@ struct HostedRecordingPlug
     plug->Uninitialize();
     plug->Release();
   }
-  TestHostContext context;
+  InstanceContext context;
   RecordingPlug* plug = nullptr;
   std::unique_ptr<TestRenderRecord> record;
 };
@@ -970,8 +974,7 @@ TEST(IPlugAAXRenderRecords, RecordsWithoutAnInstanceAreSkipped)
 
 TEST(IPlugAAXLifecycle, InitializeTakesTheHostSampleRateAndUninitializeGivesBackTheHost)
 {
-  TestHostContext context;
-  context.SetSampleRate(96000.0f);
+  InstanceContext context(96000.0f, FrameworkComponent());
   VUNO* plugin = CreatePluginInstance(iplug::HostInstanceInfo());
   AAX_IEffectParameters* effect = plugin;
   effect->AddRef();

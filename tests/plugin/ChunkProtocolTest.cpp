@@ -13,13 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include "FrameworkComponent.h"
+#include "InstanceContext.h"
 #include "StateTestSupport.h"
-#include "TestHostContext.h"
 #include "VUNOEngineInspector.h"
 
 using namespace vuno_test;
-using vunotest::AutomationCall;
-using vunotest::TestHostContext;
+using vunohost::AutomationRecord;
+using vunohost::InstanceContext;
+using vunotest::FrameworkComponent;
+using vunotest::kHostSampleRate;
 
 namespace
 {
@@ -57,15 +60,13 @@ private:
 };
 
 // An instance initialised with a host context: host parameters "1" to "5" exist, and the
-// automation calls are recorded. The host does not answer set requests unless asked to, so
-// that what a restore itself does stays apart from the host's updates.
+// automation calls are recorded. No instance is attached to the context, so the host does not
+// answer set requests: what a restore itself does stays apart from the host's updates.
 class ChunkProtocolTest : public testing::Test
 {
 protected:
   void SetUp() override
   {
-    mHost.Attach(mPlugin.get());
-    mHost.AnswerSetRequests(false);
     ASSERT_EQ(mPlugin->Initialize(&mHost), AAX_SUCCESS);
     mHost.ClearRecords();
   }
@@ -96,20 +97,20 @@ protected:
 
   // Touch, set and release of the five host parameters, in index order, with the values the
   // parameters hold now.
-  std::vector<AutomationCall> RestoreGestures() const
+  std::vector<AutomationRecord> RestoreGestures() const
   {
-    std::vector<AutomationCall> calls;
+    std::vector<AutomationRecord> calls;
     for (int i = 0; i < kParamCount; ++i)
     {
       const std::string id = std::to_string(i + 1);
-      calls.push_back({AutomationCall::kTouch, id});
-      calls.push_back({AutomationCall::kSetRequest, id, mPlugin->GetParam(i)->GetNormalized()});
-      calls.push_back({AutomationCall::kRelease, id});
+      calls.push_back({AutomationRecord::kTouch, id});
+      calls.push_back({AutomationRecord::kSetRequest, id, mPlugin->GetParam(i)->GetNormalized()});
+      calls.push_back({AutomationRecord::kRelease, id});
     }
     return calls;
   }
 
-  TestHostContext mHost;
+  InstanceContext mHost{kHostSampleRate, FrameworkComponent()};
   std::unique_ptr<VUNO> mPlugin = std::make_unique<VUNO>(iplug::HostInstanceInfo{});
 };
 
@@ -176,7 +177,7 @@ TEST_F(ChunkProtocolTest, NullPointersFromTheHostAreRefused)
   EXPECT_EQ(mPlugin->CompareActiveChunk(nullptr, &equal), AAX_ERROR_NULL_OBJECT);
   EXPECT_EQ(mPlugin->CompareActiveChunk(record.Get(), nullptr), AAX_ERROR_NULL_OBJECT);
   EXPECT_TRUE(Snapshot(*mPlugin) == before);
-  EXPECT_TRUE(mHost.AutomationCalls().empty());
+  EXPECT_TRUE(mHost.AutomationRecords().empty());
 }
 
 TEST_F(ChunkProtocolTest, GetChunkFillsOnlySizeAndDataOfTheRecord)
@@ -211,7 +212,7 @@ TEST_F(ChunkProtocolTest, RestoringAForeignChunkChangesNothing)
   Record record(kForeignID, MakeChunk(194, 527, 1.0f, kDefaultValues));
   EXPECT_EQ(mPlugin->SetChunk(kForeignID, record.Get()), AAX_ERROR_INVALID_CHUNK_ID);
   EXPECT_TRUE(Snapshot(*mPlugin) == before);
-  EXPECT_TRUE(mHost.AutomationCalls().empty());
+  EXPECT_TRUE(mHost.AutomationRecords().empty());
 }
 
 // Restoring the chunk just fetched keeps every value, still announces all five (the engine
@@ -228,7 +229,7 @@ TEST_F(ChunkProtocolTest, RestoringTheFetchedChunkKeepsEverythingAndTellsTheHost
   EXPECT_EQ(Restore(chunk), AAX_SUCCESS);
   EXPECT_EQ(Values(*mPlugin), values);
   ExpectEngineFollowsParameters(*mPlugin);
-  EXPECT_EQ(mHost.Gestures(), RestoreGestures()) << vunotest::ToString(mHost.Gestures());
+  EXPECT_EQ(mHost.Gestures(), RestoreGestures()) << vunohost::ToString(mHost.Gestures());
   EXPECT_EQ(Changes(), changes + 1);
   EXPECT_EQ(FetchChunk(), chunk);
 }
@@ -247,7 +248,7 @@ TEST_F(ChunkProtocolTest, RestoringAnEmptyChunkKeepsTheValuesAndZeroesTheKeptGeo
   EXPECT_EQ(mPlugin->mKeptWidth, 0);
   EXPECT_EQ(mPlugin->mKeptHeight, 0);
   EXPECT_EQ(mPlugin->mKeptScale, 0.0f);
-  EXPECT_EQ(mHost.Gestures(), RestoreGestures()) << vunotest::ToString(mHost.Gestures());
+  EXPECT_EQ(mHost.Gestures(), RestoreGestures()) << vunohost::ToString(mHost.Gestures());
   EXPECT_EQ(Changes(), changes + 1);
 }
 
@@ -272,7 +273,7 @@ TEST_F(ChunkProtocolTest, RestoringANegativeOrHugeSizeIsRefusedAndChangesNothing
     EXPECT_TRUE(Snapshot(*mPlugin) == before);
     EXPECT_EQ(vuno_test::Inspect(*mPlugin).mAttackMap.mOutput.load(), 12345.0); // nothing announced
   }
-  EXPECT_TRUE(mHost.AutomationCalls().empty());
+  EXPECT_TRUE(mHost.AutomationRecords().empty());
 }
 
 // Before the host has initialised the effect there are no host parameters: the restore still
@@ -412,7 +413,7 @@ struct HostedInstance
                 AAX_SUCCESS);
   }
 
-  TestHostContext mHost;
+  InstanceContext mHost{kHostSampleRate, FrameworkComponent()};
   std::unique_ptr<VUNO> mPlugin = std::make_unique<VUNO>(iplug::HostInstanceInfo{});
 };
 } // namespace

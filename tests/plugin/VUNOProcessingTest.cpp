@@ -9,8 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "FrameworkComponent.h"
+#include "InstanceContext.h"
 #include "PluginHarness.h"
-#include "TestHostContext.h"
 #include "VUNO.h"
 #include "VUNOEngine.h"
 #include "VUNOEngineInspector.h"
@@ -65,8 +66,7 @@ TEST(VUNOProcessingTest, EmptyBlockReportsLatencyAndTouchesNoSample)
 // that ends in the new state, 64 only while oversampling is on and the engine engaged.
 TEST(VUNOProcessingTest, LatencyReportedToTheHostOncePerChange)
 {
-  vunotest::TestHostContext host;
-  host.SetSampleRate(48000.0f);
+  vunohost::InstanceContext host(48000.0f, vunotest::FrameworkComponent());
   VUNO plugin{iplug::HostInstanceInfo{}};
   ASSERT_EQ(plugin.Initialize(&host), AAX_SUCCESS);
 
@@ -183,8 +183,7 @@ class VUNOProcessingAtRate : public testing::TestWithParam<HostRateCase>
 TEST_P(VUNOProcessingAtRate, BlocksAreTheEnginesAtTheHostRate)
 {
   const HostRateCase& c = GetParam();
-  vunotest::TestHostContext host;
-  host.SetSampleRate(c.mHostSampleRate);
+  vunohost::InstanceContext host(c.mHostSampleRate, vunotest::FrameworkComponent());
   VUNO plugin{iplug::HostInstanceInfo{}};
   if (c.mHostSampleRate > 0.0f)
   {

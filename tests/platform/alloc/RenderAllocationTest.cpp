@@ -5,8 +5,9 @@
 
 #include <vector>
 
+#include "FrameworkComponent.h"
+#include "InstanceContext.h"
 #include "ReplacedAllocation.h"
-#include "TestHostContext.h"
 #include "TestRenderRecord.h"
 #include "VUNO.h"
 
@@ -29,8 +30,8 @@ class RenderAllocation : public testing::TestWithParam<AAX_EStemFormat>
 
 TEST_P(RenderAllocation, RenderCallsAllocateNothing)
 {
-  vunotest::TestHostContext context;
-  context.SetStemFormats(GetParam(), GetParam());
+  vunohost::InstanceContext context(vunotest::kHostSampleRate,
+                                    vunotest::FrameworkComponent(GetParam()));
   VUNO* plugin = CreatePluginInstance(iplug::HostInstanceInfo());
   AAX_IEffectParameters* effect = plugin;
   effect->AddRef();
