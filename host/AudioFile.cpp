@@ -53,6 +53,11 @@ AudioReader::AudioReader(const std::string& path) : mPath(path)
         code == SF_ERR_UNSUPPORTED_ENCODING)
       throw HostError("cannot read " + path + ": not an audio file in a supported format");
     if (access(path.c_str(), R_OK) != 0) throw HostError("cannot read " + path + ": " + SystemError());
+    // libsndfile refuses a header without a rate or channels in words of its own.
+    if (header && (header->mSampleRate == 0 || header->mSampleRate > INT_MAX))
+      throw HostError("cannot read " + path + ": its sample rate (" + std::to_string(header->mSampleRate) +
+                      " Hz) is not usable");
+    if (header && header->mChannels == 0) throw HostError("cannot read " + path + ": it has no channels");
     throw HostError("cannot read " + path + ": " + sf_strerror(nullptr));
   }
   mSampleRate = info.samplerate;
@@ -63,7 +68,9 @@ AudioReader::AudioReader(const std::string& path) : mPath(path)
   {
     sf_close(mFile);
     mFile = nullptr;
-    throw HostError("cannot read " + path + ": no sample rate or channels");
+    throw HostError("cannot read " + path + ": " +
+                    (mSampleRate <= 0 ? "its sample rate (" + std::to_string(mSampleRate) + " Hz) is not usable"
+                                      : std::string("no channels or length")));
   }
 }
 
@@ -152,6 +159,27 @@ int OpenForWritingInto(const std::string& path, bool fifo)
   }
 }
 
+// A temporary file next to its destination is named "." + the destination's name + this suffix.
+constexpr char kTemporarySuffix[] = ".vuno-XXXXXX";
+constexpr long kTemporaryAffixBytes = 1 + long(sizeof(kTemporarySuffix) - 1);
+
+// The longest file name the folder takes.
+long MaxNameLength(const std::string& folder)
+{
+  const long length = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  return length > 0 ? length : NAME_MAX;
+}
+
+// The name cut to at most `length` bytes, never inside a UTF-8 character.
+std::string NameWithin(const std::string& name, long length)
+{
+  if (length < 1) length = 1;
+  if (name.size() <= size_t(length)) return name;
+  size_t end = size_t(length);
+  while (end > 1 && (uint8_t(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end);
+}
+
 // The system's folder for temporary files (TMPDIR, else /tmp), with a slash at its end.
 std::string TemporaryFolder()
 {
@@ -182,7 +210,7 @@ PendingFile::PendingFile(const std::string& destination) : mDestination(destinat
     const std::string folder = slash == std::string::npos ? "" : mTarget.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? mTarget : mTarget.substr(slash + 1);
     if (name.empty()) throw HostError("cannot write " + destination + ": no file name");
-    pattern = folder + "." + name + ".vuno-XXXXXX";
+    pattern = folder + "." + NameWithin(name, MaxNameLength(folder) - kTemporaryAffixBytes) + kTemporarySuffix;
   }
   mDescriptor = mkstemp(pattern.data());
   if (mDescriptor < 0) throw HostError("cannot write " + destination + ": " + SystemError());

@@ -55,7 +55,7 @@ int RunDemo(const std::string& folder, const std::string& modulePath)
   RenderRequest request;
   request.mInputPath = inputPath;
   request.mOutputPath = outputPath;
-  request.mChanges = {{0, "Attack", kDemoAttackDb}, {0, "Sustain", kDemoSustainDb}};
+  request.mChanges = {{0, "Attack", kDemoAttackDb, "9"}, {0, "Sustain", kDemoSustainDb, "-6"}};
   RenderAudio(modulePath, request);
 
   std::cout << "drum pattern through VUNO, Attack +9 dB, Sustain -6 dB:\n"

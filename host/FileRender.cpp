@@ -79,17 +79,24 @@ ParameterChange ParseParameterChange(const std::string& text)
       equals + 1 == text.size())
     throw UsageError(usage);
 
-  ParameterChange change;
   const std::string frame = text.substr(0, colon);
   if (frame.find_first_not_of("0123456789") != std::string::npos || frame.size() > 18)
     throw UsageError("--set " + text + ": the frame must be a whole number of frames from 0");
-  change.mFrame = std::stoll(frame);
-  change.mName = text.substr(colon + 1, equals - colon - 1);
-  const std::string value = text.substr(equals + 1);
+  return ParameterChangeTo(std::stoll(frame), text.substr(colon + 1, equals - colon - 1), text.substr(equals + 1),
+                           "--set " + text);
+}
+
+ParameterChange ParameterChangeTo(int64_t frame, const std::string& name, const std::string& value,
+                                  const std::string& option)
+{
+  ParameterChange change;
+  change.mFrame = frame;
+  change.mName = name;
+  change.mValueText = value;
   char* end = nullptr;
   change.mValue = std::strtod(value.c_str(), &end);
   if (end == value.c_str() || *end != '\0' || !std::isfinite(change.mValue))
-    throw UsageError("--set " + text + ": \"" + value + "\" is not a number");
+    throw UsageError(option + ": \"" + value + "\" is not a number");
   return change;
 }
 
@@ -97,14 +104,14 @@ double NormalizedValue(const HostParameter& parameter, const ParameterChange& ch
 {
   if (parameter.mHasRange)
   {
-    parameter.CheckValue(change.mValue);
+    parameter.CheckValue(change.mValue, change.mValueText);
     return parameter.Normalize(change.mValue);
   }
   // Without a numeric display the host speaks the normalised value itself.
   HostParameter normalized = parameter;
   normalized.mMinimum = 0.0;
   normalized.mMaximum = 1.0;
-  normalized.CheckValue(change.mValue);
+  normalized.CheckValue(change.mValue, change.mValueText);
   return normalized.Normalize(change.mValue);
 }
 

@@ -25,6 +25,7 @@ struct ParameterChange
   int64_t mFrame = 0;
   std::string mName;
   double mValue = 0.0;
+  std::string mValueText; // the value as the command line wrote it, for messages
 };
 
 struct RenderRequest
@@ -57,6 +58,10 @@ struct RenderReport
 
 // Parses "FRAME:NAME=VALUE". Throws UsageError.
 ParameterChange ParseParameterChange(const std::string& text);
+// The change of the parameter `name` at `frame` to `value`, a number written as text; `option`
+// says where the command line gave it ("--attack"), for the message. Throws UsageError.
+ParameterChange ParameterChangeTo(int64_t frame, const std::string& name, const std::string& value,
+                                  const std::string& option);
 // The normalised value a change gives its parameter: its place in the parameter's range, or the
 // value itself for a parameter without a numeric display (0 to 1). Throws UsageError for a
 // value the parameter does not take (see HostParameter::CheckValue).

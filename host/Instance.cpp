@@ -58,11 +58,8 @@ std::string FromBuffer(const char* buffer, int32_t capacity)
 }
 } // namespace
 
-void HostParameter::CheckValue(double value) const
+void HostParameter::CheckValue(double value, const std::string& given) const
 {
-  char shown[32];
-  std::snprintf(shown, sizeof(shown), "%g", value);
-  const std::string given = shown;
   const double low = std::fmin(mMinimum, mMaximum);
   const double high = std::fmax(mMinimum, mMaximum);
   char range[64];

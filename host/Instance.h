@@ -36,8 +36,9 @@ struct HostParameter
   bool mWholeNumbers = false;
 
   // Throws UsageError when `value` (in the parameter's own unit) lies outside the range, or is
-  // not a whole number for a parameter of whole numbers.
-  void CheckValue(double value) const;
+  // not a whole number for a parameter of whole numbers; the message shows the value as
+  // `given` writes it.
+  void CheckValue(double value, const std::string& given) const;
   // The normalised value of `value` over the range, linearly, limited to 0 to 1.
   double Normalize(double value) const;
   // The value in the parameter's own unit of a normalised value.

@@ -24,7 +24,8 @@ struct RenderOptions
 {
   std::string mInput;
   std::string mOutput;
-  std::optional<double> mAttack, mSustain, mOutputLevel, mBypass, mOversampling;
+  // As written: a refused value is shown as given.
+  std::optional<std::string> mAttack, mSustain, mOutputLevel, mBypass, mOversampling;
   std::vector<std::string> mSet;
   int mBlock = 512;
   bool mMasterBypass = false;
@@ -62,12 +63,18 @@ int RunRender(const RenderOptions& options)
   RenderRequest request;
   request.mInputPath = options.mInput;
   request.mOutputPath = options.mOutput;
-  const std::pair<const char*, std::optional<double>> initial[] = {
-    {"Attack", options.mAttack},   {"Sustain", options.mSustain},          {"Output", options.mOutputLevel},
-    {"Bypass", options.mBypass},   {"Oversampling", options.mOversampling},
+  const struct
+  {
+    const char* mName;
+    const char* mOption;
+    const std::optional<std::string>& mValue;
+  } initial[] = {
+    {"Attack", "--attack", options.mAttack},    {"Sustain", "--sustain", options.mSustain},
+    {"Output", "--output", options.mOutputLevel}, {"Bypass", "--bypass", options.mBypass},
+    {"Oversampling", "--oversampling", options.mOversampling},
   };
-  for (const auto& [name, value] : initial)
-    if (value) request.mChanges.push_back({0, name, *value});
+  for (const auto& option : initial)
+    if (option.mValue) request.mChanges.push_back(ParameterChangeTo(0, option.mName, *option.mValue, option.mOption));
   for (const std::string& text : options.mSet) request.mChanges.push_back(ParseParameterChange(text));
   request.mMasterBypass = options.mMasterBypass;
   request.mBlockFrames = options.mBlock;
@@ -83,17 +90,18 @@ std::string SummaryLine(const RenderReport& report)
 {
   std::string reports;
   for (int32_t latency : report.mLatencyReports) reports += (reports.empty() ? "" : ", ") + std::to_string(latency);
-  char line[512];
-  std::snprintf(line, sizeof(line),
-                "vuno-host: %lld frames, %d Hz, %d channel%s, component %s, final latency %d (reported: %s)",
-                static_cast<long long>(report.mFrames), report.mSampleRate, report.mChannels,
-                report.mChannels == 1 ? "" : "s", report.mComponent.c_str(), report.mFinalLatency,
-                reports.empty() ? "none" : reports.c_str());
+  std::string line = "vuno-host: " + std::to_string(report.mFrames) + " frames, " +
+                     std::to_string(report.mSampleRate) + " Hz, " + std::to_string(report.mChannels) + " channel" +
+                     (report.mChannels == 1 ? "" : "s") + ", component " + report.mComponent + ", final latency " +
+                     std::to_string(report.mFinalLatency) + " (reported: " + (reports.empty() ? "none" : reports) + ")";
   // No audio, no speed: a file of no frames renders in no audio time.
-  if (report.mFrames == 0) return line;
-  char factor[32];
-  std::snprintf(factor, sizeof(factor), ", %.1fx real time", report.RealTimeFactor());
-  return line + std::string(factor);
+  if (report.mFrames > 0)
+  {
+    char factor[32];
+    std::snprintf(factor, sizeof(factor), ", %.1fx real time", report.RealTimeFactor());
+    line += factor;
+  }
+  return line;
 }
 
 RenderReport RenderAudio(const std::string& modulePath, RenderRequest request)
@@ -122,11 +130,14 @@ Command SetupRenderCommand(CLI::App& app)
   auto options = std::make_shared<RenderOptions>();
   command->add_option("IN", options->mInput, "Audio file to render (any format libsndfile reads)")->required();
   command->add_option("OUT", options->mOutput, "WAV file to write (RF64 beyond 4 GiB; never IN itself)")->required();
-  command->add_option("--attack", options->mAttack, "Attack in dB (-15 to 15)");
-  command->add_option("--sustain", options->mSustain, "Sustain in dB (-15 to 15)");
-  command->add_option("--output", options->mOutputLevel, "Output level in dB (-15 to 15)");
-  command->add_option("--bypass", options->mBypass, "Bypass: 1 processes (default), 0 passes the input through");
-  command->add_option("--oversampling", options->mOversampling, "Oversampling: 0 off (default), 1 on (64 samples latency)");
+  command->add_option("--attack", options->mAttack, "Attack in dB (-15 to 15)")->type_name("FLOAT");
+  command->add_option("--sustain", options->mSustain, "Sustain in dB (-15 to 15)")->type_name("FLOAT");
+  command->add_option("--output", options->mOutputLevel, "Output level in dB (-15 to 15)")->type_name("FLOAT");
+  command->add_option("--bypass", options->mBypass, "Bypass: 1 processes (default), 0 passes the input through")
+    ->type_name("0|1");
+  command->add_option("--oversampling", options->mOversampling,
+                      "Oversampling: 0 off (default), 1 on (64 samples latency)")
+    ->type_name("0|1");
   command->add_option("--set", options->mSet,
                       "FRAME:NAME=VALUE: automate NAME (attack, sustain, output, bypass, oversampling, "
                       "master-bypass) to VALUE from frame FRAME on; the host splits its block there. Repeatable")

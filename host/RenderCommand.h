@@ -13,7 +13,8 @@ namespace vunohost
 RenderReport RenderAudio(const std::string& modulePath, RenderRequest request);
 
 // "vuno-host: 12000 frames, 48000 Hz, 2 channels, component IEF2 (stereo), final latency 0
-// (reported: none), 512.3x real time"; without the real-time factor for a file of no frames.
+// (reported: none), 512.3x real time", whole however many latencies were reported; without the
+// real-time factor for a file of no frames.
 std::string SummaryLine(const RenderReport& report);
 
 } // namespace vunohost

@@ -18,17 +18,28 @@ namespace
 {
 constexpr size_t kMaxShownBytes = 1u << 20;
 
-// The host's display of a stored value: through the instance's display of the value's
-// normalised place in the parameter's range.
+// The host's display of a stored value and what a restore does with it: the plug-in limits a
+// value to its parameter's range (an infinity becomes the range's end) and leaves the
+// parameter as it was for a value that is not a number.
 std::string Display(const Instance& instance, const HostParameter& parameter, double value)
 {
-  if (!std::isfinite(value)) return "not a number";
+  if (std::isnan(value)) return "not a number (a restore leaves the parameter as it was)";
   if (!parameter.mHasRange) return "";
   const double low = std::fmin(parameter.mMinimum, parameter.mMaximum);
   const double high = std::fmax(parameter.mMinimum, parameter.mMaximum);
   const double limited = std::fmin(high, std::fmax(low, value));
   const std::string text = "\"" + instance.DisplayText(parameter.mID, parameter.Normalize(limited)) + "\"";
+  if (std::isinf(value)) return text + " (infinite: restored as the range's end)";
   return limited == value ? text : text + " (outside the range: restored as the nearest end)";
+}
+
+// A stored value in the number column; %g would show an infinity as "inf".
+std::string Number(double value)
+{
+  if (std::isinf(value)) return value > 0 ? "+infinity" : "-infinity";
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.6g", value);
+  return text;
 }
 
 int RunStateShow(const std::string& path, const std::string& modulePath)
@@ -61,7 +72,7 @@ int RunStateShow(const std::string& path, const std::string& modulePath)
       char line[96];
       if (size_t(i) < state.mValues.size())
       {
-        std::snprintf(line, sizeof(line), "%-17s %-12.6g ", name.c_str(), state.mValues[size_t(i)]);
+        std::snprintf(line, sizeof(line), "%-17s %-12s ", name.c_str(), Number(state.mValues[size_t(i)]).c_str());
         out << line << (parameter ? Display(instance, *parameter, state.mValues[size_t(i)]) : "") << "\n";
       }
       else

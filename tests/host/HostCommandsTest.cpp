@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <limits>
 
 #include "DrumPattern.h"
 #include "HostTestSupport.h"
@@ -24,6 +26,15 @@ protected:
   void WriteFile(const std::string& name, const std::string& bytes)
   {
     std::ofstream(PathOf(name), std::ios::binary) << bytes;
+  }
+  // A WAV file's bytes with another sample rate in its format chunk.
+  static std::string WithSampleRate(const std::vector<uint8_t>& wav, uint32_t rate)
+  {
+    std::string bytes(wav.begin(), wav.end());
+    const size_t format = bytes.find("fmt ");
+    EXPECT_NE(format, std::string::npos);
+    for (int b = 0; b < 4; ++b) bytes[format + 12 + size_t(b)] = char(uint8_t(rate >> (8 * b)));
+    return bytes;
   }
   // A second of FLAC cut in half: libsndfile opens it, and reading fails part-way.
   void WriteBrokenFlac(const std::string& name)
@@ -125,6 +136,48 @@ TEST_F(HostCommandsTest, StateShowGivesGeometryAndValuesAndWarnsAboutAShortFile)
   EXPECT_TRUE(Contains(LineStarting(shortRun.mOut, "Oversampling"), "(missing)")) << shortRun.mOut;
 }
 
+// A stored chunk: width, height, scale, then the values, little-endian; cut to `length` bytes.
+std::string ChunkBytes(const std::vector<double>& values, size_t length)
+{
+  std::string bytes(12, '\0');
+  for (double value : values)
+  {
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    for (int b = 0; b < 8; ++b) bytes += char(uint8_t(bits >> (8 * b)));
+  }
+  bytes.resize(length, '\0');
+  return bytes;
+}
+
+// What a restore does with each stored value, shown on its line: the plug-in limits a value to
+// its range (an infinity too) and keeps the parameter's value for a NaN.
+TEST_F(HostCommandsTest, StateShowSaysWhatARestoreDoesWithEachValue)
+{
+  const double infinity = std::numeric_limits<double>::infinity();
+  const std::vector<double> unusual = {infinity, -infinity, std::nan(""), infinity, 0.0};
+  const struct
+  {
+    std::vector<double> mValues;
+    size_t mLength;
+    const char* mLine;
+    const char* mExpected;
+  } cases[] = {
+    {unusual, 52, "Attack", "+infinity    \"15.00 dB\" (infinite: restored as the range's end)"},
+    {unusual, 52, "Sustain", "-infinity    \"-15.00 dB\" (infinite: restored as the range's end)"},
+    {unusual, 52, "Output", "not a number (a restore leaves the parameter as it was)"},
+    {unusual, 52, "Bypass", "+infinity    \"1\" (infinite: restored as the range's end)"},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(std::to_string(test.mLength) + " bytes, " + test.mLine);
+    WriteFile("chunk.bin", ChunkBytes(test.mValues, test.mLength));
+    const HostRun run = RunHost({"state", "show", PathOf("chunk.bin"), "--module", ModulePath()});
+    ASSERT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_TRUE(Contains(LineStarting(run.mOut, test.mLine), test.mExpected)) << run.mOut;
+  }
+}
+
 TEST_F(HostCommandsTest, DemoWritesThePatternAndItsShapedRender)
 {
   const std::string folder = PathOf("nested/demo");
@@ -149,6 +202,7 @@ TEST_F(HostCommandsTest, BadInputGivesOneLineItsExitCodeAndNoFile)
   vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 2400));
   vunohost::WriteAudioFile(PathOf("three.wav"), TestSignal(3, 2400));
   WriteFile("text.wav", "not audio at all\n");
+  WriteFile("rate0.wav", WithSampleRate(vunohost::ReadWholeFile(PathOf("in.wav"), 1u << 20), 0));
   // Breaks off part-way through the render: an output that cannot be written is found first.
   WriteBrokenFlac("broken.flac");
   ASSERT_EQ(mkdir(PathOf("folder").c_str(), 0777), 0);
@@ -174,10 +228,14 @@ TEST_F(HostCommandsTest, BadInputGivesOneLineItsExitCodeAndNoFile)
     {{"render", in, in}, 2, "same file as IN"},
     {{"render", in, mFolder + "/./in.wav"}, 2, "same file as IN"},
     {{"render", in, PathOf("link.wav")}, 2, "same file as IN"},
+    {{"render", PathOf("rate0.wav"), out}, 1, "its sample rate (0 Hz) is not usable"},
     {{"render", in, out, "--attack", "20"}, 2, "outside the range of Attack"},
+    {{"render", in, out, "--attack", "15.0000001"}, 2, "15.0000001 is outside the range of Attack, -15 to 15"},
+    {{"render", in, out, "--set", "10:sustain=-15.00000001"}, 2, "-15.00000001 is outside the range of Sustain"},
     {{"render", in, out, "--oversampling", "-1"}, 2, "outside the range of Oversampling"},
     {{"render", in, out, "--bypass", "0.5"}, 2, "0.5 is not a value of Bypass, which takes 0 or 1"},
     {{"render", in, out, "--oversampling", "0.5"}, 2, "0.5 is not a value of Oversampling, which takes 0 or 1"},
+    {{"render", in, out, "--oversampling", "1e-9"}, 2, "1e-9 is not a value of Oversampling"},
     {{"render", in, out, "--set", "10:bypass=0.25"}, 2, "0.25 is not a value of Bypass"},
     {{"render", in, out, "--set", "10:oversampling=0.999"}, 2, "0.999 is not a value of Oversampling"},
     {{"render", in, out, "--set", "10:loudness=1"}, 2, "no parameter is named \"loudness\""},
@@ -186,7 +244,7 @@ TEST_F(HostCommandsTest, BadInputGivesOneLineItsExitCodeAndNoFile)
     {{"render", in, out, "--set", "2400:attack=1"}, 2, "past the end of IN"},
     {{"render", in, out, "--block", "0"}, 2, "block size must be 1 to 8192"},
     {{"render", in, out, "--block", "8193"}, 2, "block size must be 1 to 8192"},
-    {{"render", in, out, "--attack", "loud"}, 2, "--attack"},
+    {{"render", in, out, "--attack", "loud"}, 2, "--attack: \"loud\" is not a number"},
     {{"render", in, out, "--block", ""}, 2, "--block: the value is empty (\"\")"},
     {{"render", in, out, "--attack", ""}, 2, "--attack: the value is empty"},
     {{"render", in, out, "--sustain", ""}, 2, "--sustain: the value is empty"},

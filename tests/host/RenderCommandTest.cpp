@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "HostTestSupport.h"
+#include "RenderCommand.h"
 
 namespace vunohosttest
 {
@@ -267,6 +268,52 @@ TEST_F(RenderCommandTest, AFileCutShortRendersWhatItHoldsWithOneWarning)
     EXPECT_EQ(lines[1].rfind("vuno-host: 4800 frames", 0), 0u) << lines[1];
     EXPECT_EQ(vunohost::ReadAudioFile(PathOf("out.wav")).Frames(), kHeld);
   }
+}
+
+// The temporary file next to OUT has a longer name than OUT; it stays within the longest name
+// the folder takes, without cutting a character in two.
+TEST_F(RenderCommandTest, OutputsWithTheLongestNamesAreWritten)
+{
+  WriteInput(1);
+  std::string accented;
+  for (int i = 0; i < 127; ++i) accented += "\xC3\xA9"; // 254 bytes of U+00E9
+  for (const std::string& name : {std::string(244, 'o'), std::string(251, 'o') + ".wav", accented})
+  {
+    SCOPED_TRACE(name.size());
+    const std::vector<std::string> before = Listing();
+    const AudioData out = Render(name, {"--save-state", PathOf(name.substr(0, 238) + std::to_string(name.size()) + ".chunk")});
+    EXPECT_EQ(out.Frames(), kFrames);
+    EXPECT_EQ(Listing().size(), before.size() + 2); // OUT and the state, no temporary file
+  }
+}
+
+TEST(SummaryLineTest, TheLineIsWholeAndHasNoSpeedForNoFrames)
+{
+  vunohost::RenderReport many;
+  many.mFrames = 48000;
+  many.mSampleRate = 48000;
+  many.mChannels = 2;
+  many.mComponent = "IEF2 (stereo)";
+  many.mSeconds = 0.5;
+  std::string reports;
+  for (int i = 0; i < 300; ++i)
+  {
+    many.mLatencyReports.push_back(i % 2 ? 0 : 64);
+    reports += std::string(i ? ", " : "") + (i % 2 ? "0" : "64");
+  }
+  vunohost::RenderReport none = many;
+  none.mFrames = 0;
+  none.mLatencyReports.clear();
+  const struct
+  {
+    const vunohost::RenderReport& mReport;
+    std::string mExpected;
+  } cases[] = {
+    {many, "vuno-host: 48000 frames, 48000 Hz, 2 channels, component IEF2 (stereo), final latency 0 (reported: " +
+             reports + "), 2.0x real time"},
+    {none, "vuno-host: 0 frames, 48000 Hz, 2 channels, component IEF2 (stereo), final latency 0 (reported: none)"},
+  };
+  for (const auto& test : cases) EXPECT_EQ(vunohost::SummaryLine(test.mReport), test.mExpected);
 }
 
 // A signal during a render: a non-zero exit, one line naming the signal, and no OUT, no saved
