@@ -69,17 +69,19 @@ int RunStateShow(const std::string& path, const std::string& modulePath)
       for (const HostParameter& candidate : instance.Parameters())
         if (candidate.mID == id) parameter = &candidate;
       const std::string name = parameter ? parameter->mName : "parameter " + id;
+      // The plug-in reads the values in order until one is missing: that one reads as 0, and a
+      // restore leaves the parameters after it, or all of them when the geometry is cut short,
+      // as they were.
+      const bool held = size_t(i) < state.mValues.size();
+      const bool readsAsZero = state.mScale.has_value() && size_t(i) == state.mValues.size();
+      const double value = held ? state.mValues[size_t(i)] : 0.0;
+      std::string restored;
+      if (held || readsAsZero) restored = parameter ? Display(instance, *parameter, value) : "";
+      if (readsAsZero) restored = "a restore sets 0" + (restored.empty() ? "" : ": " + restored);
+      if (!held && !readsAsZero) restored = "a restore leaves it as it was";
       char line[96];
-      if (size_t(i) < state.mValues.size())
-      {
-        std::snprintf(line, sizeof(line), "%-17s %-12s ", name.c_str(), Number(state.mValues[size_t(i)]).c_str());
-        out << line << (parameter ? Display(instance, *parameter, state.mValues[size_t(i)]) : "") << "\n";
-      }
-      else
-      {
-        std::snprintf(line, sizeof(line), "%-17s (missing)", name.c_str());
-        out << line << "\n";
-      }
+      std::snprintf(line, sizeof(line), "%-17s %-12s ", name.c_str(), held ? Number(value).c_str() : "(missing)");
+      out << line << restored << "\n";
     }
   }
   std::cout << out.str() << std::flush;

@@ -151,11 +151,13 @@ std::string ChunkBytes(const std::vector<double>& values, size_t length)
 }
 
 // What a restore does with each stored value, shown on its line: the plug-in limits a value to
-// its range (an infinity too) and keeps the parameter's value for a NaN.
+// its range (an infinity too) and keeps the parameter's value for a NaN; it reads the values
+// in order until one is missing, which reads as 0, and the parameters after it keep theirs.
 TEST_F(HostCommandsTest, StateShowSaysWhatARestoreDoesWithEachValue)
 {
   const double infinity = std::numeric_limits<double>::infinity();
   const std::vector<double> unusual = {infinity, -infinity, std::nan(""), infinity, 0.0};
+  const std::vector<double> usual = {-3.5, 6.0, -2.0, 0.0, 1.0};
   const struct
   {
     std::vector<double> mValues;
@@ -167,6 +169,17 @@ TEST_F(HostCommandsTest, StateShowSaysWhatARestoreDoesWithEachValue)
     {unusual, 52, "Sustain", "-infinity    \"-15.00 dB\" (infinite: restored as the range's end)"},
     {unusual, 52, "Output", "not a number (a restore leaves the parameter as it was)"},
     {unusual, 52, "Bypass", "+infinity    \"1\" (infinite: restored as the range's end)"},
+    {usual, 8, "Attack", "(missing)    a restore leaves it as it was"},
+    {usual, 8, "Oversampling", "(missing)    a restore leaves it as it was"},
+    {usual, 12, "Attack", "(missing)    a restore sets 0: \"0.00 dB\""},
+    {usual, 12, "Sustain", "(missing)    a restore leaves it as it was"},
+    {usual, 20, "Attack", "-3.5         \"-3.50 dB\""},
+    {usual, 20, "Sustain", "(missing)    a restore sets 0: \"0.00 dB\""},
+    {usual, 20, "Bypass", "(missing)    a restore leaves it as it was"},
+    {usual, 36, "Bypass", "(missing)    a restore sets 0: \"0\""},
+    {usual, 36, "Oversampling", "(missing)    a restore leaves it as it was"},
+    {usual, 44, "Bypass", "0            \"0\""},
+    {usual, 44, "Oversampling", "(missing)    a restore sets 0: \"0\""},
   };
   for (const auto& test : cases)
   {
