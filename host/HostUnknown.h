@@ -1,10 +1,13 @@
-// Reference counting of the host's own objects that the module holds: the description host,
-// the collection and its descriptors, the instance context. The host owns every such object
-// for as long as the module may use it, so Release never deletes; the count only shows
-// whether the module gave back every reference it took. Any thread.
+// Reference counting of the host's own objects that the module holds: the description host's
+// services, the collection and its descriptors, the property maps, the plug-in definitions.
+// The host owns every such object for as long as the module may use it, so Release never
+// deletes; the count only shows whether the module gave back every reference it took. Each
+// object carries the name the host's call log gives it. Any thread.
 #pragma once
 
 #include <atomic>
+#include <string>
+#include <utility>
 
 #include "ACFUnknown.h"
 
@@ -14,8 +17,10 @@ namespace vunohost
 template <class Interface> class HostUnknown : public Interface
 {
 public:
-  // iid: the interface's identifier; alsoIID: one more it answers for (a derived version).
-  explicit HostUnknown(acfIID iid, acfIID alsoIID = IID_IACFUnknown) : mIID(iid), mAlsoIID(alsoIID)
+  // name: the object's name in the call log ("component0"); iid: the interface's identifier;
+  // alsoIID: one more it answers for (a derived version).
+  HostUnknown(std::string name, acfIID iid, acfIID alsoIID = IID_IACFUnknown)
+    : mName(std::move(name)), mIID(iid), mAlsoIID(alsoIID)
   {
   }
   virtual ~HostUnknown() = default;
@@ -37,8 +42,10 @@ public:
   acfUInt32 Release() override { return acfUInt32(--mReferences); }
 
   int References() const { return mReferences.load(); }
+  const std::string& Name() const { return mName; }
 
 private:
+  const std::string mName;
   const acfIID mIID;
   const acfIID mAlsoIID;
   std::atomic<int> mReferences{0};

@@ -11,10 +11,10 @@
 #include "AAX_CheckedResult.h"
 #include "AAX_Exception.h"
 #include "AAX_VCollection.h"
-#include "RecordingCollection.h"
+#include "DescriptionHost.h"
 
-using vunotest::HostCall;
-using vunotest::RecordingHost;
+using vunohost::DescriptionHost;
+using vunohost::HostCall;
 
 namespace
 {
@@ -23,9 +23,9 @@ void RenderRecords(int* const[], const void*) {}
 
 TEST(AAXWrappers, ForwardEveryCallToTheHostObjectBehindThem)
 {
-  RecordingHost host;
+  DescriptionHost host;
   {
-    AAX_VCollection collection(host.Unknown());
+    AAX_VCollection collection(&host);
     AAX_IEffectDescriptor* effect = collection.NewDescriptor();
     ASSERT_NE(effect, nullptr);
     AAX_IComponentDescriptor* component = effect->NewComponentDescriptor();
@@ -54,11 +54,11 @@ TEST(AAXWrappers, ForwardEveryCallToTheHostObjectBehindThem)
     collection.SetManufacturerName("Maker");
     collection.AddPackageName("Package");
     collection.SetPackageVersion(0x00010203);
-    EXPECT_EQ(host.CollectionRefCount(), 1);
+    EXPECT_EQ(host.CollectionReferences(), 1);
   }
-  EXPECT_EQ(host.CollectionRefCount(), 0); // the wrapper gave its reference back
+  EXPECT_EQ(host.CollectionReferences(), 0); // the wrapper gave its reference back
 
-  EXPECT_EQ(host.Log(), (std::vector<std::string>{
+  EXPECT_EQ(host.Calls().Lines(), (std::vector<std::string>{
                             "host.NewCollection(collection0)",
                             "collection0.NewDescriptor(descriptor0)",
                             "descriptor0.NewComponentDescriptor(component0)",
@@ -84,17 +84,17 @@ TEST(AAXWrappers, ForwardEveryCallToTheHostObjectBehindThem)
                             "collection0.AddPackageName(\"Package\")",
                             "collection0.SetPackageVersion(0x00010203)",
                         }));
-  const HostCall process = host.CallsOf("AddProcessProc_Native").at(0);
+  const HostCall process = host.Calls().Of("AddProcessProc_Native").at(0);
   EXPECT_EQ(process.mProcessProc, reinterpret_cast<AAX_CProcessProc>(&RenderRecords));
 }
 
 TEST(AAXWrappers, HostAnswersPassThrough)
 {
-  RecordingHost host;
-  AAX_VCollection collection(host.Unknown());
+  DescriptionHost host;
+  AAX_VCollection collection(&host);
   AAX_IEffectDescriptor* effect = collection.NewDescriptor();
-  host.FailCall("AddName", 0, AAX_ERROR_INVALID_ARGUMENT);
-  host.FailCall("SetPackageVersion", 0, AAX_ERROR_NULL_OBJECT);
+  host.Calls().Fail("AddName", 0, AAX_ERROR_INVALID_ARGUMENT);
+  host.Calls().Fail("SetPackageVersion", 0, AAX_ERROR_NULL_OBJECT);
   EXPECT_EQ(effect->AddName("x"), AAX_ERROR_INVALID_ARGUMENT);
   EXPECT_EQ(effect->AddName("x"), AAX_SUCCESS);
   EXPECT_EQ(collection.SetPackageVersion(1), AAX_ERROR_NULL_OBJECT);
@@ -140,22 +140,22 @@ TEST(AAXWrappers, MissingHostObjectsGiveNullObject)
 // Objects that another wrapper made (or none) are not passed to the host.
 TEST(AAXWrappers, ForeignObjectsAreRefused)
 {
-  RecordingHost host;
-  AAX_VCollection collection(host.Unknown());
-  AAX_VCollection other(host.Unknown());
+  DescriptionHost host;
+  AAX_VCollection collection(&host);
+  AAX_VCollection other(&host);
   AAX_IEffectDescriptor* effect = collection.NewDescriptor();
   AAX_IEffectDescriptor* otherEffect = other.NewDescriptor();
   AAX_IComponentDescriptor* component = effect->NewComponentDescriptor();
   AAX_IComponentDescriptor* otherComponent = otherEffect->NewComponentDescriptor();
   AAX_IPropertyMap* otherMap = otherComponent->NewPropertyMap();
-  const size_t callsBefore = host.Calls().size();
+  const size_t callsBefore = host.Calls().All().size();
 
   EXPECT_EQ(collection.AddEffect("id", otherEffect), AAX_ERROR_NULL_OBJECT);
   EXPECT_EQ(collection.AddEffect("id", nullptr), AAX_ERROR_NULL_OBJECT);
   EXPECT_EQ(effect->AddComponent(otherComponent), AAX_ERROR_NULL_OBJECT);
   EXPECT_EQ(component->AddProcessProc_Native(RenderRecords, otherMap, nullptr, nullptr, nullptr),
             AAX_ERROR_NULL_OBJECT);
-  EXPECT_EQ(host.Calls().size(), callsBefore);
+  EXPECT_EQ(host.Calls().All().size(), callsBefore);
 }
 
 struct StemCase
@@ -175,13 +175,13 @@ class AAXPropertyMapStems : public testing::TestWithParam<StemCase>
 TEST_P(AAXPropertyMapStems, MainStemFormatsBeyondIndex12NeedTheWiderMap)
 {
   const StemCase& c = GetParam();
-  RecordingHost host;
-  host.mMapsOfferAllStemFormats = c.mHostOffersAll;
-  AAX_VCollection collection(host.Unknown());
+  DescriptionHost host;
+  host.MapsOfferAllStemFormats(c.mHostOffersAll);
+  AAX_VCollection collection(&host);
   AAX_IPropertyMap* map = collection.NewDescriptor()->NewComponentDescriptor()->NewPropertyMap();
 
   EXPECT_EQ(map->AddProperty(c.mProperty, c.mFormat), c.mExpected);
-  EXPECT_EQ(host.CallsOf("AddProperty").size(), c.mExpected == AAX_SUCCESS ? 1u : 0u);
+  EXPECT_EQ(host.Calls().Of("AddProperty").size(), c.mExpected == AAX_SUCCESS ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -204,12 +204,12 @@ class AAXHostServicesTest : public testing::Test
 {
 protected:
   void TearDown() override { AAX_CHostServices::Set(nullptr); }
-  RecordingHost mHost;
+  DescriptionHost mHost;
 };
 
 TEST_F(AAXHostServicesTest, CheckedResultAcceptsOnlyItsResults)
 {
-  AAX_CHostServices::Set(mHost.Unknown());
+  AAX_CHostServices::Set(&mHost);
   AAX_CheckedResult result;
   EXPECT_EQ(result.Result(), AAX_SUCCESS);
   EXPECT_NO_THROW(result = AAX_SUCCESS);
@@ -217,7 +217,7 @@ TEST_F(AAXHostServicesTest, CheckedResultAcceptsOnlyItsResults)
   result.AddAcceptedResult(AAX_ERROR_INVALID_CHUNK_ID);
   EXPECT_NO_THROW(result = AAX_ERROR_INVALID_CHUNK_ID);
   EXPECT_EQ(AAX_Result(result), AAX_ERROR_INVALID_CHUNK_ID);
-  EXPECT_TRUE(mHost.CallsOf("Trace").empty());
+  EXPECT_TRUE(mHost.Calls().Of("Trace").empty());
 
   result = AAX_SUCCESS;
   result.ResetAcceptedResults();
@@ -232,7 +232,7 @@ TEST_F(AAXHostServicesTest, CheckedResultAcceptsOnlyItsResults)
     EXPECT_STREQ(error.what(), "AAX_ERROR_INVALID_CHUNK_ID (-20007)");
   }
   EXPECT_EQ(result.Result(), AAX_SUCCESS); // the refused result is not kept
-  const std::vector<HostCall> traces = mHost.CallsOf("Trace");
+  const std::vector<HostCall> traces = mHost.Calls().Of("Trace");
   ASSERT_EQ(traces.size(), 1u);
   EXPECT_EQ(traces[0].mTexts[0], "AAX_CheckedResult - throwing AAX_ERROR_INVALID_CHUNK_ID (-20007)");
 
@@ -243,16 +243,16 @@ TEST_F(AAXHostServicesTest, CheckedResultAcceptsOnlyItsResults)
 TEST_F(AAXHostServicesTest, AssertionsReachTheHostOnlyWhileServicesAreSet)
 {
   AAX::ForwardAssertToHost("a.cpp", 12, "x == y", 1); // nothing set: goes nowhere
-  AAX_CHostServices::Set(mHost.Unknown());
-  EXPECT_EQ(mHost.RefCount(), 1);
+  AAX_CHostServices::Set(&mHost);
+  EXPECT_EQ(mHost.References(), 1);
   AAX_ASSERT(1 + 1 == 3);
   AAX_ASSERT(2 + 2 == 4); // holds: not reported
   const int line = __LINE__ - 2;
   AAX_CHostServices::Set(nullptr);
-  EXPECT_EQ(mHost.RefCount(), 0); // the services reference was given back
+  EXPECT_EQ(mHost.References(), 0); // the services reference was given back
   AAX::ForwardAssertToHost("b.cpp", 1, "z", 1);
 
-  const std::vector<HostCall> asserts = mHost.CallsOf("HandleAssertFailure");
+  const std::vector<HostCall> asserts = mHost.Calls().Of("HandleAssertFailure");
   ASSERT_EQ(asserts.size(), 1u);
   EXPECT_EQ(asserts[0].mTexts[0], __FILE__);
   EXPECT_EQ(asserts[0].mNumbers, (std::vector<int64_t>{line, 1}));
@@ -261,19 +261,19 @@ TEST_F(AAXHostServicesTest, AssertionsReachTheHostOnlyWhileServicesAreSet)
 
 TEST_F(AAXHostServicesTest, SettingAgainReplacesTheHostAndLongTracesAreCut)
 {
-  RecordingHost second;
-  AAX_CHostServices::Set(mHost.Unknown());
-  AAX_CHostServices::Set(second.Unknown());
-  EXPECT_EQ(mHost.RefCount(), 0);
-  EXPECT_EQ(second.RefCount(), 1);
+  DescriptionHost second;
+  AAX_CHostServices::Set(&mHost);
+  AAX_CHostServices::Set(&second);
+  EXPECT_EQ(mHost.References(), 0);
+  EXPECT_EQ(second.References(), 1);
 
   const std::string longText(5000, 'x');
   AAX_CHostServices::Trace(AAX_eTracePriorityHost_Normal, "%s", longText.c_str());
   AAX_CHostServices::Trace(AAX_eTracePriorityHost_Low, "%d-%s", 5, "five");
   AAX_CHostServices::Set(nullptr);
 
-  EXPECT_TRUE(mHost.Calls().empty());
-  const std::vector<HostCall> traces = second.CallsOf("Trace");
+  EXPECT_TRUE(mHost.Calls().All().empty());
+  const std::vector<HostCall> traces = second.Calls().Of("Trace");
   ASSERT_EQ(traces.size(), 2u);
   EXPECT_EQ(traces[0].mTexts[0], std::string(AAX_CHostServices::kMaxTraceLength - 1, 'x'));
   EXPECT_EQ(traces[1].mTexts[0], "5-five");

@@ -3,16 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
 #include "AAX_CHostServices.h"
+#include "AAX_Exception.h"
 #include "AAX_Init.h"
-#include "RecordingCollection.h"
+#include "DescriptionHost.h"
 
-using vunotest::HostCall;
-using vunotest::RecordingHost;
-using vunotest::ThrowKind;
+using vunohost::DescriptionHost;
+using vunohost::HostCall;
 
 namespace
 {
@@ -20,30 +21,30 @@ namespace
 class AAXRegisterPluginTest : public testing::Test
 {
 protected:
-  void SetUp() override { AAX_CHostServices::Set(mHost.Unknown()); }
+  void SetUp() override { AAX_CHostServices::Set(&mHost); }
   void TearDown() override { AAX_CHostServices::Set(nullptr); }
 
   AAX_Result Register()
   {
     mDefinition = reinterpret_cast<IACFUnknown*>(0x1); // must be overwritten
-    return AAXRegisterPlugin(mHost.Unknown(), &mDefinition);
+    return AAXRegisterPlugin(&mHost, &mDefinition);
   }
 
   std::vector<std::string> Traces() const
   {
-    for (const HostCall& call : mHost.CallsOf("Trace"))
+    for (const HostCall& call : mHost.Calls().Of("Trace"))
       EXPECT_EQ(call.mNumbers.at(0), AAX_eTracePriorityHost_Critical);
-    return mHost.Traces();
+    return mHost.Calls().Traces();
   }
 
   // The last call the module made into the description (services calls left out).
   std::string LastDescriptionCall() const
   {
-    const std::vector<std::string> log = mHost.Log(false);
+    const std::vector<std::string> log = mHost.Calls().Lines(false);
     return log.empty() ? "" : log.back();
   }
 
-  RecordingHost mHost;
+  DescriptionHost mHost;
   IACFUnknown* mDefinition = nullptr;
 };
 
@@ -52,16 +53,16 @@ TEST_F(AAXRegisterPluginTest, SuccessHandsTheDefinitionToTheHostAndGivesTheColle
   ASSERT_EQ(Register(), AAX_SUCCESS);
 
   EXPECT_EQ(mDefinition, mHost.Definition());
-  EXPECT_EQ(mHost.DefinitionRefCount(), 1); // the host's reference
-  EXPECT_EQ(mHost.CollectionRefCount(), 0); // the module released its collection
+  EXPECT_EQ(mHost.DefinitionReferences(), 1); // the host's reference
+  EXPECT_EQ(mHost.CollectionReferences(), 0); // the module released its collection
   EXPECT_TRUE(Traces().empty());
-  EXPECT_TRUE(mHost.CallsOf("HandleAssertFailure").empty());
+  EXPECT_TRUE(mHost.Calls().Of("HandleAssertFailure").empty());
 
-  const std::vector<std::string> log = mHost.Log(false);
+  const std::vector<std::string> log = mHost.Calls().Lines(false);
   ASSERT_GE(log.size(), 3u);
   EXPECT_EQ(log.front(), "host.NewCollection(collection0)");
   EXPECT_EQ(log.back(), "collection0.GetPluginDefinition()");
-  EXPECT_EQ(mHost.CallsOf("AddEffect").size(), 1u);
+  EXPECT_EQ(mHost.Calls().Of("AddEffect").size(), 1u);
   mDefinition->Release();
 }
 
@@ -84,13 +85,13 @@ class AAXRegisterPluginResults : public AAXRegisterPluginTest,
 TEST_P(AAXRegisterPluginResults, FailingResultIsTracedTwiceAndReturned)
 {
   const ResultCase& c = GetParam();
-  mHost.FailCall(c.mMethod, c.mOccurrence, c.mInjected);
+  mHost.Calls().Fail(c.mMethod, c.mOccurrence, c.mInjected);
 
   EXPECT_EQ(Register(), c.mExpected);
 
   EXPECT_EQ(mDefinition, nullptr);
-  EXPECT_EQ(mHost.DefinitionRefCount(), 0);
-  EXPECT_EQ(mHost.CollectionRefCount(), 0);
+  EXPECT_EQ(mHost.DefinitionReferences(), 0);
+  EXPECT_EQ(mHost.CollectionReferences(), 0);
   EXPECT_EQ(LastDescriptionCall(), c.mLastCall);
   const std::string text = std::string(AAX_ResultName(c.mExpected)) + " (" +
                            std::to_string(c.mExpected) + ")";
@@ -120,10 +121,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "host.NewCollection(collection0)"}),
     [](const testing::TestParamInfo<ResultCase>& param) { return param.param.mName; });
 
+// What the host may throw at a call, as the module meets it.
+void ThrowResultError() { throw AAX::Exception::ResultError(AAX_ERROR_INVALID_ARGUMENT); }
+void ThrowSdkAny() { throw AAX::Exception::Any("injected"); }
+void ThrowOutOfMemory() { throw std::bad_alloc(); }
+void ThrowOther() { throw 42; }
+
 struct ThrowCase
 {
   const char* mName;
-  ThrowKind mKind;
+  void (*mThrow)(); // what the host throws at the first AddName
   AAX_Result mExpected;
   const char* mTrace;
 };
@@ -137,12 +144,12 @@ class AAXRegisterPluginThrows : public AAXRegisterPluginTest,
 TEST_P(AAXRegisterPluginThrows, ExceptionIsCaughtTracedAndTurnedIntoAResult)
 {
   const ThrowCase& c = GetParam();
-  mHost.ThrowAtCall("AddName", 0, c.mKind);
+  mHost.Calls().ThrowAt("AddName", 0, c.mThrow);
 
   EXPECT_EQ(Register(), c.mExpected);
 
   EXPECT_EQ(mDefinition, nullptr);
-  EXPECT_EQ(mHost.CollectionRefCount(), 0);
+  EXPECT_EQ(mHost.CollectionReferences(), 0);
   EXPECT_EQ(LastDescriptionCall(), "descriptor0.AddName(\"VUNO\")");
   EXPECT_EQ(Traces(), std::vector<std::string>{c.mTrace});
 }
@@ -150,22 +157,22 @@ TEST_P(AAXRegisterPluginThrows, ExceptionIsCaughtTracedAndTurnedIntoAResult)
 INSTANTIATE_TEST_SUITE_P(
     Kinds, AAXRegisterPluginThrows,
     testing::Values(
-        ThrowCase{"ResultError", ThrowKind::kResultError, AAX_ERROR_INVALID_ARGUMENT,
+        ThrowCase{"ResultError", ThrowResultError, AAX_ERROR_INVALID_ARGUMENT,
                   "AAXRegisterPlugin exception caught: AAX_ERROR_INVALID_ARGUMENT (-20008)"},
-        ThrowCase{"SdkAny", ThrowKind::kSdkAny, AAX_ERROR_UNKNOWN_EXCEPTION,
+        ThrowCase{"SdkAny", ThrowSdkAny, AAX_ERROR_UNKNOWN_EXCEPTION,
                   "AAXRegisterPlugin exception caught: injected"},
-        ThrowCase{"OutOfMemory", ThrowKind::kBadAlloc, AAX_ERROR_UNKNOWN_EXCEPTION,
+        ThrowCase{"OutOfMemory", ThrowOutOfMemory, AAX_ERROR_UNKNOWN_EXCEPTION,
                   "AAXRegisterPlugin exception caught: std::bad_alloc"},
-        ThrowCase{"Unknown", ThrowKind::kOther, AAX_ERROR_UNKNOWN_EXCEPTION,
+        ThrowCase{"Unknown", ThrowOther, AAX_ERROR_UNKNOWN_EXCEPTION,
                   "AAXRegisterPlugin exception caught: unknown"}),
     [](const testing::TestParamInfo<ThrowCase>& param) { return param.param.mName; });
 
 TEST_F(AAXRegisterPluginTest, HostWithoutDescriptionHostGetsNullObject)
 {
-  mHost.mOfferDescriptionHost = false;
+  mHost.OfferDescriptionHost(false);
   EXPECT_EQ(Register(), AAX_ERROR_NULL_OBJECT);
   EXPECT_EQ(mDefinition, nullptr);
-  EXPECT_TRUE(mHost.Log(false).empty());
+  EXPECT_TRUE(mHost.Calls().Lines(false).empty());
 
   EXPECT_EQ(AAXRegisterPlugin(nullptr, &mDefinition), AAX_ERROR_NULL_OBJECT);
   EXPECT_EQ(mDefinition, nullptr);
@@ -173,24 +180,24 @@ TEST_F(AAXRegisterPluginTest, HostWithoutDescriptionHostGetsNullObject)
 
 TEST_F(AAXRegisterPluginTest, NowhereToPutTheDefinitionDescribesNothing)
 {
-  EXPECT_EQ(AAXRegisterPlugin(mHost.Unknown(), nullptr), AAX_ERROR_NULL_OBJECT);
-  EXPECT_TRUE(mHost.Calls().empty());
+  EXPECT_EQ(AAXRegisterPlugin(&mHost, nullptr), AAX_ERROR_NULL_OBJECT);
+  EXPECT_TRUE(mHost.Calls().All().empty());
 }
 
 TEST_F(AAXRegisterPluginTest, WithoutHostServicesFailuresAreReturnedUntraced)
 {
   AAX_CHostServices::Set(nullptr);
-  mHost.FailCall("AddAudioIn", 0, AAX_ERROR_INVALID_ARGUMENT);
+  mHost.Calls().Fail("AddAudioIn", 0, AAX_ERROR_INVALID_ARGUMENT);
   EXPECT_EQ(Register(), AAX_ERROR_INVALID_ARGUMENT);
 
-  RecordingHost silent;
-  silent.mOfferHostServices = false;
-  AAX_CHostServices::Set(silent.Unknown());
-  silent.FailCall("AddCategory", 0, AAX_ERROR_INVALID_ARGUMENT);
-  EXPECT_EQ(AAXRegisterPlugin(silent.Unknown(), &mDefinition), AAX_ERROR_INVALID_ARGUMENT);
+  DescriptionHost silent;
+  silent.OfferHostServices(false);
+  AAX_CHostServices::Set(&silent);
+  silent.Calls().Fail("AddCategory", 0, AAX_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(AAXRegisterPlugin(&silent, &mDefinition), AAX_ERROR_INVALID_ARGUMENT);
 
-  EXPECT_TRUE(mHost.CallsOn("services").empty());
-  EXPECT_TRUE(silent.CallsOn("services").empty());
+  EXPECT_TRUE(mHost.Calls().On("services").empty());
+  EXPECT_TRUE(silent.Calls().On("services").empty());
 }
 
 } // namespace

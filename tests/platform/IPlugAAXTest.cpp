@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "AAX_CHostServices.h"
+#include "DescriptionHost.h"
 #include "FrameworkComponent.h"
 #include "InstanceContext.h"
-#include "RecordingCollection.h"
 #include "TestRenderRecord.h"
 #include "VUNO.h"
 #include "VUNOEngineInspector.h"
@@ -914,29 +914,29 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(IPlugAAXRenderRecords, ResetFieldDataZeroFillsAndPutsTheInstanceInSlot23)
 {
-  vunotest::RecordingHost services;
-  AAX_CHostServices::Set(services.Unknown());
+  vunohost::DescriptionHost services;
+  AAX_CHostServices::Set(&services);
   HostedVUNO host;
 
   iplug::AAX_SIPlugPrivateData privateData{reinterpret_cast<iplug::AAX_CIPlugParameters*>(1)};
   EXPECT_EQ(host.effect->ResetFieldData(iplug::kFieldPrivateData, &privateData, sizeof(privateData)),
             AAX_SUCCESS);
   EXPECT_EQ(privateData.mInstance, static_cast<iplug::AAX_CIPlugParameters*>(host.plugin));
-  EXPECT_TRUE(services.AssertionNotes().empty());
+  EXPECT_TRUE(services.Calls().AssertionNotes().empty());
 
   unsigned char placeholder[4] = {1, 2, 3, 4};
   EXPECT_EQ(host.effect->ResetFieldData(iplug::kFieldMeters, placeholder, sizeof(placeholder)),
             AAX_SUCCESS);
   EXPECT_EQ(std::vector<unsigned char>(placeholder, placeholder + 4),
             std::vector<unsigned char>(4, 0));
-  EXPECT_TRUE(services.AssertionNotes().empty());
+  EXPECT_TRUE(services.Calls().AssertionNotes().empty());
 
   // A private-data field of the wrong size is reported; a short one is not written past.
   unsigned char shortField[6] = {9, 9, 9, 9, 9, 9};
   EXPECT_EQ(host.effect->ResetFieldData(iplug::kFieldPrivateData, shortField, 4), AAX_SUCCESS);
   EXPECT_EQ(std::vector<unsigned char>(shortField, shortField + 6),
             (std::vector<unsigned char>{0, 0, 0, 0, 9, 9}));
-  EXPECT_EQ(services.AssertionNotes(),
+  EXPECT_EQ(services.Calls().AssertionNotes(),
             std::vector<std::string>{"iDataSize == sizeof(AAX_SIPlugPrivateData)"});
   AAX_CHostServices::Set(nullptr);
 }

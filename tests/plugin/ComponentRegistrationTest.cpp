@@ -11,10 +11,10 @@
 #include "AAX_Exception.h"
 #include "AAX_VCollection.h"
 #include "ComponentSetupInfo.h"
-#include "RecordingCollection.h"
+#include "DescriptionHost.h"
 
-using vunotest::HostCall;
-using vunotest::RecordingHost;
+using vunohost::DescriptionHost;
+using vunohost::HostCall;
 
 namespace
 {
@@ -58,7 +58,7 @@ class ComponentRegistrationTest : public testing::Test
 protected:
   void SetUp() override
   {
-    AAX_CHostServices::Set(mHost.Unknown());
+    AAX_CHostServices::Set(&mHost);
     mDescriptor = mCollection.NewDescriptor();
     ASSERT_NE(mDescriptor, nullptr);
   }
@@ -68,22 +68,22 @@ protected:
   std::vector<std::string> CallsOn(const std::string& object) const
   {
     std::vector<std::string> calls;
-    for (const HostCall& call : mHost.CallsOn(object))
+    for (const HostCall& call : mHost.Calls().On(object))
       calls.push_back(call.ToString().substr(object.size() + 1));
     return calls;
   }
 
-  std::vector<std::string> Properties() const { return mHost.Properties("map0"); }
+  std::vector<std::string> Properties() const { return mHost.Calls().Properties("map0"); }
 
   std::vector<std::string> AssertionTexts() const
   {
-    for (const HostCall& call : mHost.CallsOf("HandleAssertFailure"))
+    for (const HostCall& call : mHost.Calls().Of("HandleAssertFailure"))
       EXPECT_EQ(call.mNumbers.at(1), 1); // flags
-    return mHost.AssertionNotes();
+    return mHost.Calls().AssertionNotes();
   }
 
-  RecordingHost mHost;
-  AAX_VCollection mCollection{mHost.Unknown()};
+  DescriptionHost mHost;
+  AAX_VCollection mCollection{&mHost};
   AAX_IEffectDescriptor* mDescriptor = nullptr;
 };
 
@@ -106,7 +106,7 @@ TEST_F(ComponentRegistrationTest, BlankRecordRegistersPlaceholdersRealFieldsAndT
   EXPECT_EQ(CallsOn("component0"), expected);
 
   int placeholders = 0;
-  for (const HostCall& call : mHost.CallsOf("AddPrivateData"))
+  for (const HostCall& call : mHost.Calls().Of("AddPrivateData"))
     placeholders += call.mNumbers.at(1) == 4 ? 1 : 0;
   EXPECT_EQ(placeholders, 20);
 
@@ -116,12 +116,12 @@ TEST_F(ComponentRegistrationTest, BlankRecordRegistersPlaceholdersRealFieldsAndT
                                                     "12=0x564E4F31", "13=0x49454631",
                                                     "14=0x49454131"}));
 
-  const HostCall process = mHost.CallsOf("AddProcessProc_Native").at(0);
+  const HostCall process = mHost.Calls().Of("AddProcessProc_Native").at(0);
   EXPECT_EQ(process.mProcessProc,
             reinterpret_cast<AAX_CProcessProc>(&iplug::AAX_CIPlugParameters::RenderAudioProc));
   EXPECT_TRUE(process.mNullExtraProcs);
   EXPECT_TRUE(AssertionTexts().empty());
-  EXPECT_TRUE(mHost.CallsOf("Trace").empty());
+  EXPECT_TRUE(mHost.Calls().Of("Trace").empty());
 }
 
 struct TailCase
@@ -235,7 +235,7 @@ TEST_P(ComponentRegistrationMidi, AdditionalNodesFillSlots8To22)
 
   std::vector<std::string> slots;
   int midiNodes = 0;
-  for (const HostCall& call : mHost.CallsOn("component0"))
+  for (const HostCall& call : mHost.Calls().On("component0"))
   {
     if (call.mMethod != "AddMIDINode" && call.mMethod != "AddPrivateData") continue;
     midiNodes += call.mMethod == "AddMIDINode" ? 1 : 0;
@@ -296,7 +296,7 @@ TEST_P(ComponentRegistrationAux, AuxiliaryStemsStayWithinTheRecord)
   }
   EXPECT_EQ(RegisterComponentFromSetup(mDescriptor, setup), AAX_SUCCESS);
 
-  const std::vector<HostCall> stems = mHost.CallsOf("AddAuxOutputStem");
+  const std::vector<HostCall> stems = mHost.Calls().Of("AddAuxOutputStem");
   ASSERT_EQ(int(stems.size()), c.mExpectedStems);
   for (int i = 0; i < c.mExpectedStems; ++i)
   {
@@ -334,7 +334,7 @@ TEST_P(ComponentRegistrationHybrid, HybridStemsNeedBothFormats)
   EXPECT_EQ(RegisterComponentFromSetup(mDescriptor, setup), AAX_SUCCESS);
 
   int hybridProperties = 0;
-  for (const HostCall& call : mHost.CallsOn("map0"))
+  for (const HostCall& call : mHost.Calls().On("map0"))
     hybridProperties += (call.mNumbers[0] == 90 || call.mNumbers[0] == 91) ? 1 : 0;
   EXPECT_EQ(hybridProperties, c.mExpectProperties ? 2 : 0);
   EXPECT_EQ(AssertionTexts(),
@@ -344,7 +344,7 @@ TEST_P(ComponentRegistrationHybrid, HybridStemsNeedBothFormats)
                                            "(AAX_eStemFormat_None != "
                                            "setupInfo.mHybridOutputStemFormat)"}
                 : std::vector<std::string>{});
-  EXPECT_EQ(mHost.CallsOf("AddComponent").size(), 1u); // registration completes
+  EXPECT_EQ(mHost.Calls().Of("AddComponent").size(), 1u); // registration completes
 }
 
 constexpr int32_t kStemNone = int32_t(0xFF9C0000);
@@ -373,7 +373,7 @@ class ComponentRegistrationFailure : public ComponentRegistrationTest,
 TEST_P(ComponentRegistrationFailure, FirstRefusedCallThrowsAndStops)
 {
   const FailureCase& c = GetParam();
-  mHost.FailCall(c.mMethod, c.mOccurrence, c.mInjected);
+  mHost.Calls().Fail(c.mMethod, c.mOccurrence, c.mInjected);
   ComponentSetupInfo setup = BlankSetup();
   setup.mHasTransportNode = true;
   setup.mNumAdditionalInputMIDINodes = 1;
@@ -387,10 +387,11 @@ TEST_P(ComponentRegistrationFailure, FirstRefusedCallThrowsAndStops)
   {
     EXPECT_EQ(error.Result(), c.mExpected);
   }
-  EXPECT_EQ(mHost.Log(false).back(), c.mLastCall);
-  EXPECT_EQ(mHost.Traces(), std::vector<std::string>{"AAX_CheckedResult - throwing " +
-                                                     std::string(AAX_ResultName(c.mExpected)) +
-                                                     " (" + std::to_string(c.mExpected) + ")"});
+  EXPECT_EQ(mHost.Calls().Lines(false).back(), c.mLastCall);
+  EXPECT_EQ(mHost.Calls().Traces(),
+            std::vector<std::string>{"AAX_CheckedResult - throwing " +
+                                     std::string(AAX_ResultName(c.mExpected)) + " (" +
+                                     std::to_string(c.mExpected) + ")"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -423,9 +424,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A host whose maps take only the older stem formats refuses a four-channel main input.
 TEST_F(ComponentRegistrationTest, StemFormatTheHostCannotTakeEndsTheRegistration)
 {
-  RecordingHost host;
-  host.mMapsOfferAllStemFormats = false;
-  AAX_VCollection collection(host.Unknown());
+  DescriptionHost host;
+  host.MapsOfferAllStemFormats(false);
+  AAX_VCollection collection(&host);
   ComponentSetupInfo setup = BlankSetup();
   setup.mMainInputStemFormat = 0x00010002;
   setup.mMainOutputStemFormat = 0x00010002;
@@ -442,7 +443,7 @@ TEST_F(ComponentRegistrationTest, StemFormatTheHostCannotTakeEndsTheRegistration
     EXPECT_EQ(error.Result(), AAX_ERROR_PROPERTY_UNDEFINED);
   }
   // The refused property never reached the host: its last property is the latency.
-  EXPECT_EQ(host.Log(false).back(), "map1.AddProperty(56, 0x00000000)");
+  EXPECT_EQ(host.Calls().Lines(false).back(), "map1.AddProperty(56, 0x00000000)");
 }
 
 } // namespace

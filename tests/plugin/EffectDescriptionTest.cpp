@@ -13,10 +13,10 @@
 #include "AAX_VCollection.h"
 #include "EffectDescription.h"
 #include "IPlugAAX_Procs.h"
-#include "RecordingCollection.h"
+#include "DescriptionHost.h"
 
-using vunotest::HostCall;
-using vunotest::RecordingHost;
+using vunohost::DescriptionHost;
+using vunohost::HostCall;
 
 namespace
 {
@@ -27,12 +27,12 @@ constexpr uint32_t kNone = 0x6E6F6E65; // 'none'
 class EffectDescriptionTest : public testing::Test
 {
 protected:
-  void SetUp() override { AAX_CHostServices::Set(mHost.Unknown()); }
+  void SetUp() override { AAX_CHostServices::Set(&mHost); }
   void TearDown() override { AAX_CHostServices::Set(nullptr); }
 
   AAX_Result Describe()
   {
-    AAX_VCollection collection(mHost.Unknown());
+    AAX_VCollection collection(&mHost);
     return GetEffectDescriptions(&collection);
   }
 
@@ -41,14 +41,14 @@ protected:
   std::vector<std::string> Outline() const
   {
     std::vector<std::string> outline;
-    for (const HostCall& call : mHost.Calls())
+    for (const HostCall& call : mHost.Calls().All())
       if (call.mObject.rfind("component", 0) != 0 && call.mObject.rfind("map", 0) != 0 &&
           call.mObject != "host")
         outline.push_back(call.mObject == "services" ? "assert" : call.ToString());
     return outline;
   }
 
-  RecordingHost mHost;
+  DescriptionHost mHost;
 };
 
 TEST_F(EffectDescriptionTest, DescribesOneEffectWithAMonoAndAStereoComponent)
@@ -69,12 +69,12 @@ TEST_F(EffectDescriptionTest, DescribesOneEffectWithAMonoAndAStereoComponent)
                 "collection0.SetPackageVersion(0x00020000)"}));
 
   // Mono: 'Kelv', 'VNO1', 'IEF1', 'IEA1'; bypassable, transport, multi-mono allowed.
-  EXPECT_EQ(mHost.Properties("map0"),
+  EXPECT_EQ(mHost.Calls().Properties("map0"),
             (std::vector<std::string>{"56=0x00000000", "51=0x00000001", "52=0x00000001",
                                       "60=0x00000001", "300=0x00000001", "306=0x00000001",
                                       "11=0x4B656C76", "12=0x564E4F31", "13=0x49454631",
                                       "14=0x49454131"}));
-  EXPECT_EQ(mHost.Properties("map1"),
+  EXPECT_EQ(mHost.Calls().Properties("map1"),
             (std::vector<std::string>{"56=0x00000000", "51=0x00010002", "52=0x00010002",
                                       "60=0x00000001", "300=0x00000001", "306=0x00000001",
                                       "11=0x4B656C76", "12=0x564E4F31", "13=0x49454632",
@@ -86,7 +86,7 @@ TEST_F(EffectDescriptionTest, DescribesOneEffectWithAMonoAndAStereoComponent)
     SCOPED_TRACE(component);
     std::vector<std::string> nodes;
     int placeholders = 0;
-    for (const HostCall& call : mHost.CallsOn(component))
+    for (const HostCall& call : mHost.Calls().On(component))
     {
       if (call.mMethod == "AddMIDINode") nodes.push_back(call.ToString());
       if (call.mMethod == "AddPrivateData" && call.mNumbers.at(1) == 4) ++placeholders;
@@ -99,24 +99,25 @@ TEST_F(EffectDescriptionTest, DescribesOneEffectWithAMonoAndAStereoComponent)
     EXPECT_EQ(placeholders, 19);
   }
 
-  const std::vector<HostCall> procs = mHost.CallsOf("AddProcPtr");
+  const std::vector<HostCall> procs = mHost.Calls().Of("AddProcPtr");
   ASSERT_EQ(procs.size(), 2u);
   EXPECT_EQ(procs[0].mProc, reinterpret_cast<AAX_CProcPtr>(&CreateEffectParametersProc));
   EXPECT_EQ(procs[1].mProc, reinterpret_cast<AAX_CProcPtr>(&CreateEffectGuiProc));
-  EXPECT_TRUE(mHost.CallsOn("services").empty());
+  EXPECT_TRUE(mHost.Calls().On("services").empty());
 }
 
 TEST_F(EffectDescriptionTest, NoDescriptorDescribesNothing)
 {
-  mHost.FailCall("NewDescriptor", 0, -1);
+  mHost.Calls().Fail("NewDescriptor", 0, -1);
   EXPECT_EQ(Describe(), AAX_ERROR_NULL_OBJECT);
-  EXPECT_EQ(mHost.Log(), (std::vector<std::string>{"host.NewCollection(collection0)",
-                                                   "collection0.NewDescriptor(descriptor0)"}));
+  EXPECT_EQ(mHost.Calls().Lines(),
+            (std::vector<std::string>{"host.NewCollection(collection0)",
+                                      "collection0.NewDescriptor(descriptor0)"}));
 }
 
 TEST_F(EffectDescriptionTest, FailingCategoryIsReportedAfterEachComponentAndAtTheEnd)
 {
-  mHost.FailCall("AddCategory", 0, AAX_ERROR_INVALID_ARGUMENT);
+  mHost.Calls().Fail("AddCategory", 0, AAX_ERROR_INVALID_ARGUMENT);
   EXPECT_EQ(Describe(), AAX_ERROR_INVALID_ARGUMENT);
 
   EXPECT_EQ(Outline(),
@@ -131,7 +132,7 @@ TEST_F(EffectDescriptionTest, FailingCategoryIsReportedAfterEachComponentAndAtTh
                 "collection0.SetManufacturerName(\"Kelvance\")",
                 "collection0.SetPackageVersion(0x00020000)"}));
 
-  for (const HostCall& call : mHost.CallsOf("HandleAssertFailure"))
+  for (const HostCall& call : mHost.Calls().Of("HandleAssertFailure"))
   {
     const std::string file = call.mTexts.at(0);
     EXPECT_EQ(file.substr(file.size() - std::strlen("EffectDescription.cpp")),
@@ -160,15 +161,15 @@ class EffectDescriptionResults : public EffectDescriptionTest,
 TEST_P(EffectDescriptionResults, ResultCombinesTheUsedCallsOnly)
 {
   const OrCase& c = GetParam();
-  for (const auto& failure : c.mFailures) mHost.FailCall(failure.first, 0, failure.second);
+  for (const auto& failure : c.mFailures) mHost.Calls().Fail(failure.first, 0, failure.second);
 
   EXPECT_EQ(Describe(), c.mExpected);
 
-  EXPECT_EQ(int(mHost.CallsOf("HandleAssertFailure").size()), c.mExpectedAssertions);
-  EXPECT_EQ(mHost.CallsOf("AddEffect").size(), c.mExpectEffect ? 1u : 0u);
-  EXPECT_EQ(mHost.CallsOf("SetManufacturerName").size(), 1u);
-  EXPECT_EQ(mHost.CallsOf("SetPackageVersion").size(), 1u);
-  EXPECT_EQ(mHost.CallsOf("AddComponent").size(), 2u);
+  EXPECT_EQ(int(mHost.Calls().Of("HandleAssertFailure").size()), c.mExpectedAssertions);
+  EXPECT_EQ(mHost.Calls().Of("AddEffect").size(), c.mExpectEffect ? 1u : 0u);
+  EXPECT_EQ(mHost.Calls().Of("SetManufacturerName").size(), 1u);
+  EXPECT_EQ(mHost.Calls().Of("SetPackageVersion").size(), 1u);
+  EXPECT_EQ(mHost.Calls().Of("AddComponent").size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,7 +208,7 @@ class EffectDescriptionThrows : public EffectDescriptionTest,
 // A failure inside a component's registration leaves at once: nothing else is described.
 TEST_P(EffectDescriptionThrows, FailingComponentEndsTheDescription)
 {
-  mHost.FailCall("AddAudioIn", GetParam().mAudioInOccurrence, AAX_ERROR_INVALID_ARGUMENT);
+  mHost.Calls().Fail("AddAudioIn", GetParam().mAudioInOccurrence, AAX_ERROR_INVALID_ARGUMENT);
   try
   {
     Describe();
@@ -217,11 +218,11 @@ TEST_P(EffectDescriptionThrows, FailingComponentEndsTheDescription)
   {
     EXPECT_EQ(error.Result(), AAX_ERROR_INVALID_ARGUMENT);
   }
-  EXPECT_EQ(mHost.Log(false).back(),
+  EXPECT_EQ(mHost.Calls().Lines(false).back(),
             "component" + std::to_string(GetParam().mAudioInOccurrence) + ".AddAudioIn(0)");
-  EXPECT_EQ(mHost.CallsOf("AddComponent").size(), GetParam().mComponentsAdded);
-  EXPECT_EQ(mHost.CallsOf("NewComponentDescriptor").size(), GetParam().mComponentsAdded + 1);
-  EXPECT_TRUE(mHost.CallsOf("HandleAssertFailure").empty());
+  EXPECT_EQ(mHost.Calls().Of("AddComponent").size(), GetParam().mComponentsAdded);
+  EXPECT_EQ(mHost.Calls().Of("NewComponentDescriptor").size(), GetParam().mComponentsAdded + 1);
+  EXPECT_TRUE(mHost.Calls().Of("HandleAssertFailure").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, EffectDescriptionThrows,
@@ -232,13 +233,13 @@ INSTANTIATE_TEST_SUITE_P(Configurations, EffectDescriptionThrows,
 // Through the registration entry the host gets the failing code, and no definition.
 TEST_F(EffectDescriptionTest, HostGetsTheCodeOfAFailureInConfiguration0)
 {
-  mHost.FailCall("AddAudioIn", 0, AAX_ERROR_INVALID_PARAMETER_ID);
+  mHost.Calls().Fail("AddAudioIn", 0, AAX_ERROR_INVALID_PARAMETER_ID);
   IACFUnknown* definition = nullptr;
-  EXPECT_EQ(AAXRegisterPlugin(mHost.Unknown(), &definition), AAX_ERROR_INVALID_PARAMETER_ID);
+  EXPECT_EQ(AAXRegisterPlugin(&mHost, &definition), AAX_ERROR_INVALID_PARAMETER_ID);
   EXPECT_EQ(definition, nullptr);
   for (const char* method : {"AddProcPtr", "AddEffect", "SetManufacturerName",
                              "SetPackageVersion", "GetPluginDefinition"})
-    EXPECT_TRUE(mHost.CallsOf(method).empty()) << method;
+    EXPECT_TRUE(mHost.Calls().Of(method).empty()) << method;
 }
 
 struct NameCase
@@ -253,7 +254,7 @@ class EffectNames : public EffectDescriptionTest, public testing::WithParamInter
 
 TEST_P(EffectNames, PiecesGoToTheDescriptorThenThePackageInOrder)
 {
-  AAX_VCollection collection(mHost.Unknown());
+  AAX_VCollection collection(&mHost);
   AAX_IEffectDescriptor* descriptor = collection.NewDescriptor();
   EXPECT_EQ(AddEffectNames(GetParam().mName, descriptor, &collection), AAX_SUCCESS);
 
@@ -263,7 +264,7 @@ TEST_P(EffectNames, PiecesGoToTheDescriptorThenThePackageInOrder)
     expected.push_back("descriptor0.AddName(\"" + piece + "\")");
     expected.push_back("collection0.AddPackageName(\"" + piece + "\")");
   }
-  std::vector<std::string> log = mHost.Log();
+  std::vector<std::string> log = mHost.Calls().Lines();
   log.erase(log.begin()); // the host's NewCollection
   EXPECT_EQ(log, expected);
 }
@@ -278,13 +279,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EffectDescriptionTest, NameResultsAreOredAndPackageResultsIgnored)
 {
-  mHost.FailCall("AddName", 0, AAX_ERROR_INVALID_PARAMETER_ID);
-  mHost.FailCall("AddName", 1, AAX_ERROR_INVALID_CHUNK_ID);
-  mHost.FailCall("AddPackageName", 2, AAX_ERROR_NULL_OBJECT);
-  AAX_VCollection collection(mHost.Unknown());
+  mHost.Calls().Fail("AddName", 0, AAX_ERROR_INVALID_PARAMETER_ID);
+  mHost.Calls().Fail("AddName", 1, AAX_ERROR_INVALID_CHUNK_ID);
+  mHost.Calls().Fail("AddPackageName", 2, AAX_ERROR_NULL_OBJECT);
+  AAX_VCollection collection(&mHost);
   EXPECT_EQ(AddEffectNames("A\nB\nC", collection.NewDescriptor(), &collection),
             AAX_Result(AAX_ERROR_INVALID_PARAMETER_ID | AAX_ERROR_INVALID_CHUNK_ID));
-  EXPECT_EQ(mHost.CallsOf("AddName").size(), 3u); // a failure does not stop the names
+  EXPECT_EQ(mHost.Calls().Of("AddName").size(), 3u); // a failure does not stop the names
 }
 
 struct StemCase
