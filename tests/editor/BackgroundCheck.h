@@ -13,7 +13,7 @@
 #include "IGraphicsStructs.h"
 #include "TestImage.h"
 
-namespace vunotest
+namespace vuno_test
 {
 
 // The background picture as stored (388 x 1055), as 0xRRGGBB.
@@ -92,4 +92,4 @@ inline BackgroundComparison CompareWithBackground(const std::vector<uint32_t>& s
   return result;
 }
 
-} // namespace vunotest
+} // namespace vuno_test

@@ -12,7 +12,7 @@
 #include "LaidOutEditor.h"
 #include "VUNOEngineInspector.h"
 
-namespace vunotest
+namespace vuno_test
 {
 namespace
 {
@@ -412,4 +412,4 @@ TEST_F(LaidOutEditor, KnobWithoutAPictureIsEmptyAndIgnoresDrags)
 }
 
 } // namespace
-} // namespace vunotest
+} // namespace vuno_test

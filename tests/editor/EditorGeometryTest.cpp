@@ -39,7 +39,7 @@ class EditorGeometry : public ::testing::Test
 protected:
   void SetUp() override
   {
-    gModuleHandle = vunotest::TestImage();
+    gModuleHandle = vuno_test::TestImage();
     mPlugin = std::make_unique<VUNO>(iplug::HostInstanceInfo{});
     mHost.Attach(mPlugin.get());
     ASSERT_EQ(mPlugin->Initialize(&mHost), AAX_SUCCESS);
@@ -91,7 +91,7 @@ protected:
     ASSERT_EQ(mPlugin->SetChunk(chunk->fChunkID, chunk), AAX_SUCCESS);
   }
 
-  vunohost::InstanceContext mHost{vunotest::kHostSampleRate, vunotest::FrameworkComponent()};
+  vunohost::InstanceContext mHost{vuno_test::kHostSampleRate, vuno_test::FrameworkComponent()};
   std::unique_ptr<VUNO> mPlugin;
 };
 

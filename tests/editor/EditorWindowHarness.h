@@ -31,7 +31,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-namespace vunotest
+namespace vuno_test
 {
 
 // The host's side of the view: its parent window, the sizes the view asked for, and the
@@ -246,4 +246,4 @@ protected:
 
 inline XvfbDisplay* EditorWindowTest::sXvfb = nullptr;
 
-} // namespace vunotest
+} // namespace vuno_test

@@ -14,7 +14,7 @@
 namespace
 {
 using vunohost::AutomationRecord;
-using vunotest::EditorWindowTest;
+using vuno_test::EditorWindowTest;
 
 TEST_F(EditorWindowTest, OpensInsideTheHostWindowAtItsSizeAndShowsTheBackground)
 {
@@ -31,12 +31,12 @@ TEST_F(EditorWindowTest, OpensInsideTheHostWindowAtItsSizeAndShowsTheBackground)
   // window may still show nothing.
   int width = 0, height = 0;
   std::vector<uint32_t> screen;
-  vunotest::BackgroundComparison comparison{};
+  vuno_test::BackgroundComparison comparison{};
   PumpUntil(
       [&]
       {
         screen = Capture(width, height);
-        comparison = vunotest::CompareWithBackground(screen, width, height, 1.0f);
+        comparison = vuno_test::CompareWithBackground(screen, width, height, 1.0f);
         return comparison.mCompared > 194 * 527 / 2 && comparison.mMismatched == 0;
       });
   ASSERT_EQ(screen.size(), size_t(194 * 527));

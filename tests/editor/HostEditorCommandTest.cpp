@@ -40,7 +40,7 @@ struct HostRun
 class HostEditorCommand : public ::testing::Test
 {
 protected:
-  static void SetUpTestSuite() { sXvfb = new vunotest::XvfbDisplay(); }
+  static void SetUpTestSuite() { sXvfb = new vuno_test::XvfbDisplay(); }
   static void TearDownTestSuite()
   {
     delete sXvfb;
@@ -115,11 +115,11 @@ protected:
     return pixels;
   }
 
-  static vunotest::XvfbDisplay* sXvfb;
+  static vuno_test::XvfbDisplay* sXvfb;
   std::string mDirectory;
 };
 
-vunotest::XvfbDisplay* HostEditorCommand::sXvfb = nullptr;
+vuno_test::XvfbDisplay* HostEditorCommand::sXvfb = nullptr;
 
 TEST_F(HostEditorCommand, TheScreenshotIsTheViewAtItsSize)
 {
@@ -159,8 +159,8 @@ TEST_F(HostEditorCommand, TheScreenshotIsTheViewAtItsSize)
     EXPECT_EQ(height, c.mHeight);
     if (c.mScale == std::floor(c.mScale)) // whole scales: every pixel lies on one stored texel
     {
-      const vunotest::BackgroundComparison comparison =
-          vunotest::CompareWithBackground(pixels, width, height, c.mScale);
+      const vuno_test::BackgroundComparison comparison =
+          vuno_test::CompareWithBackground(pixels, width, height, c.mScale);
       EXPECT_GT(comparison.mCompared, width * height / 2);
       EXPECT_EQ(comparison.mMismatched, 0) << "of " << comparison.mCompared;
     }
@@ -277,11 +277,11 @@ TEST_F(HostEditorCommand, DisplayFailuresEndWithOneLine)
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.mName);
-    std::unique_ptr<vunotest::XvfbDisplay> own;
+    std::unique_ptr<vuno_test::XvfbDisplay> own;
     std::string name = sXvfb->Name();
     if (c.mOwnServer)
     {
-      own = std::make_unique<vunotest::XvfbDisplay>(); // points DISPLAY at itself
+      own = std::make_unique<vuno_test::XvfbDisplay>(); // points DISPLAY at itself
       setenv("DISPLAY", sXvfb->Name().c_str(), 1);
       ASSERT_TRUE(own->Available()) << own->Reason();
       name = own->Name();

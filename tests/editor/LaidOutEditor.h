@@ -21,7 +21,7 @@
 #include "TestImage.h"
 #include "VUNO.h"
 
-namespace vunotest
+namespace vuno_test
 {
 using iplug::igraphics::IRECT;
 
@@ -231,4 +231,4 @@ protected:
   float mPointerY = 0.0f;
 };
 
-} // namespace vunotest
+} // namespace vuno_test

@@ -8,7 +8,7 @@
 
 #include "LaidOutEditor.h"
 
-namespace vunotest
+namespace vuno_test
 {
 namespace
 {
@@ -165,4 +165,4 @@ TEST_F(LaidOutEditor, ReopenedEditorShowsTheValuesSetWhileItWasClosed)
 }
 
 } // namespace
-} // namespace vunotest
+} // namespace vuno_test

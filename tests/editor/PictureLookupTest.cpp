@@ -58,7 +58,7 @@ class PictureLookup : public ::testing::Test
 protected:
   void SetUp() override
   {
-    gModuleHandle = vunotest::TestImage();
+    gModuleHandle = vuno_test::TestImage();
     mPlugin = std::make_unique<VUNO>(iplug::HostInstanceInfo{});
     mGraphics.reset(CreateEditorGraphics(mPlugin.get()));
   }

@@ -4,7 +4,7 @@
 
 #include "Win32.h"
 
-namespace vunotest
+namespace vuno_test
 {
 inline HMODULE TestImage()
 {
@@ -13,4 +13,4 @@ inline HMODULE TestImage()
   GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, &anchor, &module);
   return module;
 }
-} // namespace vunotest
+} // namespace vuno_test

@@ -20,7 +20,7 @@
 
 extern char** environ;
 
-namespace vunotest
+namespace vuno_test
 {
 
 class XvfbDisplay
@@ -130,4 +130,4 @@ private:
   std::string mReason;
 };
 
-} // namespace vunotest
+} // namespace vuno_test

@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize)
   record.Get()->fSize = fSize;
   record.Get()->fChunkID = foreign ? kForeignID : kChunkID;
 
-  vunohost::InstanceContext host(vunotest::kHostSampleRate, vunotest::FrameworkComponent());
+  vunohost::InstanceContext host(vuno_test::kHostSampleRate, vuno_test::FrameworkComponent());
   std::unique_ptr<VUNO> plugin = MakeInstance(initialise, host);
 
   // The comparison before the restore: a foreign record is equal, a short one is not.
@@ -178,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t inputSize)
   savedRecord.Get()->fChunkID = kChunkID;
   Require(plugin->CompareActiveChunk(savedRecord.Get(), &equal) == AAX_SUCCESS && equal == 1);
 
-  vunohost::InstanceContext secondHost(vunotest::kHostSampleRate, vunotest::FrameworkComponent());
+  vunohost::InstanceContext secondHost(vuno_test::kHostSampleRate, vuno_test::FrameworkComponent());
   std::unique_ptr<VUNO> second = MakeInstance(initialise, secondHost);
   Require(second->SetChunk(kChunkID, savedRecord.Get()) == AAX_SUCCESS);
   Require(FetchChunk(*second) == saved);

@@ -26,9 +26,9 @@ namespace
 
 using vunohost::AutomationRecord;
 using vunohost::InstanceContext;
-using vunotest::FrameworkComponent;
-using vunotest::kHostSampleRate;
-using vunotest::TestRenderRecord;
+using vuno_test::FrameworkComponent;
+using vuno_test::kHostSampleRate;
+using vuno_test::TestRenderRecord;
 
 constexpr const char* kMasterBypass = AAX_CEffectParameters::kMasterBypassID;
 
@@ -536,7 +536,7 @@ TEST(IPlugAAXAutomation, TimerWakeupDeliversQueuedValuesThroughTheIdleTimer)
   // The idle timer ticks every 20 ms on this (the constructing) thread when it is pumped:
   // pump it until the value has come through.
   AAX_Result wakeup = AAX_SUCCESS;
-  ASSERT_TRUE(vunotest::WaitUntil([&] { return !host.plug->mSent.empty(); }, vunotest::kWaitBound,
+  ASSERT_TRUE(vuno_test::WaitUntil([&] { return !host.plug->mSent.empty(); }, vuno_test::kWaitBound,
                                   [&] { wakeup = host.plug->TimerWakeup(); }));
   EXPECT_EQ(wakeup, AAX_SUCCESS);
   ASSERT_EQ(host.plug->mSent.size(), 1u);

@@ -47,7 +47,7 @@ TEST(Win32CriticalSection, TheOwnerMayReenterOthersWaitUntilItHasLeftAsOftenAsIt
   });
   LeaveCriticalSection(&section);
   // The other thread either got in or sleeps waiting for the section.
-  EXPECT_TRUE(vunotest::WaitUntil([&] {
+  EXPECT_TRUE(vuno_test::WaitUntil([&] {
     return entered || (otherThread != 0 && BlockedOn(otherThread, &section, sizeof section));
   })) << "the other thread neither entered nor waited for the section (seen in /proc/self/task)";
   EXPECT_FALSE(entered.load()) << "still held once";

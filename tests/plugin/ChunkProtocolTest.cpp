@@ -21,8 +21,8 @@
 using namespace vuno_test;
 using vunohost::AutomationRecord;
 using vunohost::InstanceContext;
-using vunotest::FrameworkComponent;
-using vunotest::kHostSampleRate;
+using vuno_test::FrameworkComponent;
+using vuno_test::kHostSampleRate;
 
 namespace
 {

@@ -66,7 +66,7 @@ TEST(VUNOProcessingTest, EmptyBlockReportsLatencyAndTouchesNoSample)
 // that ends in the new state, 64 only while oversampling is on and the engine engaged.
 TEST(VUNOProcessingTest, LatencyReportedToTheHostOncePerChange)
 {
-  vunohost::InstanceContext host(48000.0f, vunotest::FrameworkComponent());
+  vunohost::InstanceContext host(48000.0f, vuno_test::FrameworkComponent());
   VUNO plugin{iplug::HostInstanceInfo{}};
   ASSERT_EQ(plugin.Initialize(&host), AAX_SUCCESS);
 
@@ -183,7 +183,7 @@ class VUNOProcessingAtRate : public testing::TestWithParam<HostRateCase>
 TEST_P(VUNOProcessingAtRate, BlocksAreTheEnginesAtTheHostRate)
 {
   const HostRateCase& c = GetParam();
-  vunohost::InstanceContext host(c.mHostSampleRate, vunotest::FrameworkComponent());
+  vunohost::InstanceContext host(c.mHostSampleRate, vuno_test::FrameworkComponent());
   VUNO plugin{iplug::HostInstanceInfo{}};
   if (c.mHostSampleRate > 0.0f)
   {

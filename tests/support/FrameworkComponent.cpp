@@ -4,7 +4,7 @@
 #include "AAX_Properties.h"
 #include "IPlugAAX_RenderInfo.h"
 
-namespace vunotest
+namespace vuno_test
 {
 
 vunohost::ComponentDescription FrameworkComponent(AAX_EStemFormat format)
@@ -25,4 +25,4 @@ vunohost::ComponentDescription FrameworkComponent(AAX_EStemFormat format)
   return component;
 }
 
-} // namespace vunotest
+} // namespace vuno_test

@@ -8,11 +8,11 @@
 #include "AAX_Types.h"
 #include "Description.h"
 
-namespace vunotest
+namespace vuno_test
 {
 
 constexpr AAX_CSampleRate kHostSampleRate = 44100.0f;
 
 vunohost::ComponentDescription FrameworkComponent(AAX_EStemFormat format = AAX_eStemFormat_Stereo);
 
-} // namespace vunotest
+} // namespace vuno_test

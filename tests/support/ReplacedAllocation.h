@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace vunotest
+namespace vuno_test
 {
 namespace allocation
 {
@@ -70,15 +70,15 @@ public:
 inline long Alive() { return gAlive.load(); }
 
 } // namespace allocation
-} // namespace vunotest
+} // namespace vuno_test
 
-void* operator new(std::size_t size) { return vunotest::allocation::Allocate(size); }
-void* operator new[](std::size_t size) { return vunotest::allocation::Allocate(size); }
+void* operator new(std::size_t size) { return vuno_test::allocation::Allocate(size); }
+void* operator new[](std::size_t size) { return vuno_test::allocation::Allocate(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
   try
   {
-    return vunotest::allocation::Allocate(size);
+    return vuno_test::allocation::Allocate(size);
   }
   catch (...)
   {
@@ -89,15 +89,15 @@ void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
 {
   return operator new(size, tag);
 }
-void operator delete(void* block) noexcept { vunotest::allocation::Free(block); }
-void operator delete[](void* block) noexcept { vunotest::allocation::Free(block); }
-void operator delete(void* block, std::size_t) noexcept { vunotest::allocation::Free(block); }
-void operator delete[](void* block, std::size_t) noexcept { vunotest::allocation::Free(block); }
+void operator delete(void* block) noexcept { vuno_test::allocation::Free(block); }
+void operator delete[](void* block) noexcept { vuno_test::allocation::Free(block); }
+void operator delete(void* block, std::size_t) noexcept { vuno_test::allocation::Free(block); }
+void operator delete[](void* block, std::size_t) noexcept { vuno_test::allocation::Free(block); }
 void operator delete(void* block, const std::nothrow_t&) noexcept
 {
-  vunotest::allocation::Free(block);
+  vuno_test::allocation::Free(block);
 }
 void operator delete[](void* block, const std::nothrow_t&) noexcept
 {
-  vunotest::allocation::Free(block);
+  vuno_test::allocation::Free(block);
 }

@@ -7,7 +7,7 @@
 
 #include "AAX_CIPlugParameters.h"
 
-namespace vunotest
+namespace vuno_test
 {
 
 class TestRenderRecord
@@ -49,4 +49,4 @@ private:
   int64_t mStateNumber = 0;
 };
 
-} // namespace vunotest
+} // namespace vuno_test

@@ -8,7 +8,7 @@
 #include <thread>
 #include <utility>
 
-namespace vunotest
+namespace vuno_test
 {
 
 // Far beyond what any condition here takes, even on a loaded machine.
@@ -34,4 +34,4 @@ template <typename Done> bool WaitUntil(Done&& done, std::chrono::milliseconds b
   return WaitUntil(std::forward<Done>(done), bound, [] {});
 }
 
-} // namespace vunotest
+} // namespace vuno_test

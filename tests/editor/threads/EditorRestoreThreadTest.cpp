@@ -13,7 +13,7 @@
 
 namespace
 {
-using vunotest::EditorWindowTest;
+using vuno_test::EditorWindowTest;
 
 std::vector<uint8_t> ChunkBytes(int32_t width, int32_t height, float scale, double attack)
 {

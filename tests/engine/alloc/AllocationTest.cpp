@@ -9,7 +9,7 @@
 
 namespace
 {
-using AllocationCounter = vunotest::allocation::Counter;
+using AllocationCounter = vuno_test::allocation::Counter;
 
 TEST(AllocationTest, CounterSeesAnAllocation)
 {

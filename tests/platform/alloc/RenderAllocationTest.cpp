@@ -14,7 +14,7 @@
 namespace
 {
 
-using vunotest::allocation::Counter;
+using vuno_test::allocation::Counter;
 
 TEST(RenderAllocation, CounterSeesAnAllocation)
 {
@@ -30,14 +30,14 @@ class RenderAllocation : public testing::TestWithParam<AAX_EStemFormat>
 
 TEST_P(RenderAllocation, RenderCallsAllocateNothing)
 {
-  vunohost::InstanceContext context(vunotest::kHostSampleRate,
-                                    vunotest::FrameworkComponent(GetParam()));
+  vunohost::InstanceContext context(vuno_test::kHostSampleRate,
+                                    vuno_test::FrameworkComponent(GetParam()));
   VUNO* plugin = CreatePluginInstance(iplug::HostInstanceInfo());
   AAX_IEffectParameters* effect = plugin;
   effect->AddRef();
   context.Attach(effect);
   ASSERT_EQ(effect->Initialize(&context), AAX_SUCCESS);
-  vunotest::TestRenderRecord record(*effect);
+  vuno_test::TestRenderRecord record(*effect);
 
   constexpr int kLongest = 20000;
   std::vector<float> in[2] = {std::vector<float>(kLongest), std::vector<float>(kLongest)};

@@ -15,8 +15,8 @@
 namespace
 {
 
-using vunotest::allocation::Alive;
-using vunotest::allocation::Exhaustion;
+using vuno_test::allocation::Alive;
+using vuno_test::allocation::Exhaustion;
 
 void Release(VUNO* instance)
 {
