@@ -21,8 +21,8 @@ std::atomic<GetDpiForWindowProc> sGetDpiForWindow{nullptr};
 
 iplug::igraphics::IGraphics* CreateEditorGraphics(VUNO* plugin)
 {
-  auto* graphics =
-      new iplug::igraphics::IGraphicsWin(*plugin, kEditorWidth, kEditorHeight, kEditorFPS, kEditorScale);
+  auto* graphics = new iplug::igraphics::IGraphicsWin(*plugin, kEditorWidth, kEditorHeight,
+                                                      kEditorFPS, kEditorScale);
   graphics->mModuleHandle = gModuleHandle;
   return graphics;
 }
@@ -35,7 +35,8 @@ float QueryWindowScale(HWND window)
   {
     if (HMODULE user32 = LoadLibraryA("user32.dll"))
     {
-      getDpiForWindow = reinterpret_cast<GetDpiForWindowProc>(GetProcAddress(user32, "GetDpiForWindow"));
+      getDpiForWindow =
+          reinterpret_cast<GetDpiForWindowProc>(GetProcAddress(user32, "GetDpiForWindow"));
       sGetDpiForWindow.store(getDpiForWindow);
     }
     if (!getDpiForWindow) return 1.0f;

@@ -27,7 +27,10 @@ constexpr LaneTaps MakeLaneTaps()
 
 constexpr LaneTaps kLaneTaps = MakeLaneTaps();
 
-inline StereoLanes Tap(int k) { return LoadLanes(kLaneTaps.mTap[k]); }
+inline StereoLanes Tap(int k)
+{
+  return LoadLanes(kLaneTaps.mTap[k]);
+}
 
 // A call needs the 128 inputs before its own.
 constexpr int kPast = HalfBandFir::kNumTaps - 1;
@@ -40,7 +43,10 @@ constexpr double kSafePairHalf = std::numeric_limits<double>::max() / 2;
 
 // The window of a call, oldest first: Sample(w, j) is the input of 128 - j calls earlier
 // (j = 128 is the call's own input), so the newest-first history element k is Sample(w, 128 - k).
-inline StereoLanes Sample(const double* window, int j) { return LoadLanes(window + 2 * j); }
+inline StereoLanes Sample(const double* window, int j)
+{
+  return LoadLanes(window + 2 * j);
+}
 
 // The sum of one call exactly as the filter is defined: the symmetric pairs in tap order,
 // each pair added before its multiplication, the zero taps included. Where two NaNs meet in
@@ -53,7 +59,8 @@ StereoLanes ExactSum(const double* window)
   StereoLanes sum = Tap(0) * pair(0);
   for (int k = 1; k < HalfBandFir::kCentreTap; ++k)
     sum = AddKeepingLeftNaN(sum, Tap(k) * pair(k));
-  return AddKeepingLeftNaN(sum, Tap(HalfBandFir::kCentreTap) * Sample(window, HalfBandFir::kCentreTap));
+  return AddKeepingLeftNaN(sum,
+                           Tap(HalfBandFir::kCentreTap) * Sample(window, HalfBandFir::kCentreTap));
 }
 
 // The same sum with the zero taps left out, for a window whose pairs all have finite sums and
@@ -118,7 +125,8 @@ void HalfBandFir::ProcessPair(HalfBandFir& left, HalfBandFir& right, double* fra
     int newestUnsafe = -1; // line position of the newest sample beyond kSafePairHalf
     for (int j = 0; j < kPast; ++j)
     {
-      const StereoLanes past = MakeLanes(left.mHistory[kPast - 1 - j], right.mHistory[kPast - 1 - j]);
+      const StereoLanes past =
+          MakeLanes(left.mHistory[kPast - 1 - j], right.mHistory[kPast - 1 - j]);
       StoreLanes(line + 2 * j, past);
       if (!BothWithin(past, kSafePairHalf)) newestUnsafe = j;
     }
@@ -171,5 +179,6 @@ void HalfBandFir::ProcessPair(HalfBandFir& left, HalfBandFir& right, double* fra
 
 void HalfBandFir::Clear()
 {
-  for (double& sample : mHistory) sample = 0.0;
+  for (double& sample : mHistory)
+    sample = 0.0;
 }

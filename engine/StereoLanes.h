@@ -20,21 +20,57 @@ struct StereoLanes
 };
 
 // p[0] is the left lane, p[1] the right; p needs no particular alignment.
-inline StereoLanes LoadLanes(const double* p) { return {_mm_loadu_pd(p)}; }
-inline void StoreLanes(double* p, StereoLanes v) { _mm_storeu_pd(p, v.mValue); }
-inline StereoLanes MakeLanes(double left, double right) { return {_mm_set_pd(right, left)}; }
-inline double LeftLane(StereoLanes v) { return _mm_cvtsd_f64(v.mValue); }
-inline double RightLane(StereoLanes v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v.mValue, v.mValue)); }
+inline StereoLanes LoadLanes(const double* p)
+{
+  return {_mm_loadu_pd(p)};
+}
+inline void StoreLanes(double* p, StereoLanes v)
+{
+  _mm_storeu_pd(p, v.mValue);
+}
+inline StereoLanes MakeLanes(double left, double right)
+{
+  return {_mm_set_pd(right, left)};
+}
+inline double LeftLane(StereoLanes v)
+{
+  return _mm_cvtsd_f64(v.mValue);
+}
+inline double RightLane(StereoLanes v)
+{
+  return _mm_cvtsd_f64(_mm_unpackhi_pd(v.mValue, v.mValue));
+}
 
-inline StereoLanes operator+(StereoLanes a, StereoLanes b) { return {_mm_add_pd(a.mValue, b.mValue)}; }
-inline StereoLanes operator-(StereoLanes a, StereoLanes b) { return {_mm_sub_pd(a.mValue, b.mValue)}; }
-inline StereoLanes operator*(StereoLanes a, StereoLanes b) { return {_mm_mul_pd(a.mValue, b.mValue)}; }
-inline StereoLanes operator/(StereoLanes a, StereoLanes b) { return {_mm_div_pd(a.mValue, b.mValue)}; }
+inline StereoLanes operator+(StereoLanes a, StereoLanes b)
+{
+  return {_mm_add_pd(a.mValue, b.mValue)};
+}
+inline StereoLanes operator-(StereoLanes a, StereoLanes b)
+{
+  return {_mm_sub_pd(a.mValue, b.mValue)};
+}
+inline StereoLanes operator*(StereoLanes a, StereoLanes b)
+{
+  return {_mm_mul_pd(a.mValue, b.mValue)};
+}
+inline StereoLanes operator/(StereoLanes a, StereoLanes b)
+{
+  return {_mm_div_pd(a.mValue, b.mValue)};
+}
 // The sign bit flipped, as unary minus does it (so +0 becomes -0).
-inline StereoLanes operator-(StereoLanes a) { return {_mm_xor_pd(a.mValue, _mm_set1_pd(-0.0))}; }
-inline StereoLanes Sqrt(StereoLanes a) { return {_mm_sqrt_pd(a.mValue)}; }
+inline StereoLanes operator-(StereoLanes a)
+{
+  return {_mm_xor_pd(a.mValue, _mm_set1_pd(-0.0))};
+}
+inline StereoLanes Sqrt(StereoLanes a)
+{
+  return {_mm_sqrt_pd(a.mValue)};
+}
 // Per lane a > b ? a : b (so b where either is NaN).
-inline StereoLanes Larger(StereoLanes a, StereoLanes b) { return {_mm_max_pd(a.mValue, b.mValue)}; }
+inline StereoLanes Larger(StereoLanes a, StereoLanes b)
+{
+  return {_mm_max_pd(a.mValue, b.mValue)};
+}
 
 // a + b per lane, where a NaN in a lane of `a` is the lane's result whatever `b` holds (the
 // processor's rule for its first operand, which a compiler may otherwise swap).
@@ -60,22 +96,52 @@ struct StereoLanes
   double mLeft, mRight;
 };
 
-inline StereoLanes LoadLanes(const double* p) { return {p[0], p[1]}; }
+inline StereoLanes LoadLanes(const double* p)
+{
+  return {p[0], p[1]};
+}
 inline void StoreLanes(double* p, StereoLanes v)
 {
   p[0] = v.mLeft;
   p[1] = v.mRight;
 }
-inline StereoLanes MakeLanes(double left, double right) { return {left, right}; }
-inline double LeftLane(StereoLanes v) { return v.mLeft; }
-inline double RightLane(StereoLanes v) { return v.mRight; }
+inline StereoLanes MakeLanes(double left, double right)
+{
+  return {left, right};
+}
+inline double LeftLane(StereoLanes v)
+{
+  return v.mLeft;
+}
+inline double RightLane(StereoLanes v)
+{
+  return v.mRight;
+}
 
-inline StereoLanes operator+(StereoLanes a, StereoLanes b) { return {a.mLeft + b.mLeft, a.mRight + b.mRight}; }
-inline StereoLanes operator-(StereoLanes a, StereoLanes b) { return {a.mLeft - b.mLeft, a.mRight - b.mRight}; }
-inline StereoLanes operator*(StereoLanes a, StereoLanes b) { return {a.mLeft * b.mLeft, a.mRight * b.mRight}; }
-inline StereoLanes operator/(StereoLanes a, StereoLanes b) { return {a.mLeft / b.mLeft, a.mRight / b.mRight}; }
-inline StereoLanes operator-(StereoLanes a) { return {-a.mLeft, -a.mRight}; }
-inline StereoLanes Sqrt(StereoLanes a) { return {std::sqrt(a.mLeft), std::sqrt(a.mRight)}; }
+inline StereoLanes operator+(StereoLanes a, StereoLanes b)
+{
+  return {a.mLeft + b.mLeft, a.mRight + b.mRight};
+}
+inline StereoLanes operator-(StereoLanes a, StereoLanes b)
+{
+  return {a.mLeft - b.mLeft, a.mRight - b.mRight};
+}
+inline StereoLanes operator*(StereoLanes a, StereoLanes b)
+{
+  return {a.mLeft * b.mLeft, a.mRight * b.mRight};
+}
+inline StereoLanes operator/(StereoLanes a, StereoLanes b)
+{
+  return {a.mLeft / b.mLeft, a.mRight / b.mRight};
+}
+inline StereoLanes operator-(StereoLanes a)
+{
+  return {-a.mLeft, -a.mRight};
+}
+inline StereoLanes Sqrt(StereoLanes a)
+{
+  return {std::sqrt(a.mLeft), std::sqrt(a.mRight)};
+}
 inline StereoLanes Larger(StereoLanes a, StereoLanes b)
 {
   return {a.mLeft > b.mLeft ? a.mLeft : b.mLeft, a.mRight > b.mRight ? a.mRight : b.mRight};

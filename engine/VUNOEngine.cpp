@@ -38,7 +38,7 @@ void SetRangeMap(RangeMap& map, double value)
   map.mOutMin.store(kMapOutMin, kRelaxed);
   map.mOutMax.store(kMapOutMax, kRelaxed);
   map.mOutput.store((value - kMapInMin) / (kMapInMax - kMapInMin) * (kMapOutMax - kMapOutMin) +
-                      kMapOutMin,
+                        kMapOutMin,
                     kRelaxed);
 }
 
@@ -62,10 +62,16 @@ inline double Follow(double detector, double a, double b, double state)
 // first operand, which a compiler may otherwise swap). Every operation where two NaNs can meet
 // keeps the NaN of its left operand as the formula is written, so the bits of a NaN result
 // never depend on how the code was compiled.
-inline double MulKeepingLeftNaN(double a, double b) { return a != a ? a * a : a * b; }
+inline double MulKeepingLeftNaN(double a, double b)
+{
+  return a != a ? a * a : a * b;
+}
 
 // fmax(ratio, 1.0): the ratio, or 1 where it is smaller or NaN.
-inline double AtLeastOne(double ratio) { return ratio > 1.0 ? ratio : 1.0; }
+inline double AtLeastOne(double ratio)
+{
+  return ratio > 1.0 ? ratio : 1.0;
+}
 
 // fmax(|left|, |right|) without the call where neither is NaN (two magnitudes are never a
 // pair of zeros of opposite signs, so the larger one is unique in its bits).
@@ -110,11 +116,20 @@ VUNOEngine::VUNOEngine()
   mFollowers = ChunkFollowers{};
 }
 
-void VUNOEngine::SetAttack(double dB) { SetRangeMap(mAttackMap, dB); }
+void VUNOEngine::SetAttack(double dB)
+{
+  SetRangeMap(mAttackMap, dB);
+}
 
-void VUNOEngine::SetSustain(double dB) { SetRangeMap(mSustainMap, dB); }
+void VUNOEngine::SetSustain(double dB)
+{
+  SetRangeMap(mSustainMap, dB);
+}
 
-void VUNOEngine::SetOutput(double dB) { mOutputGain.store(std::pow(10.0, dB / 20.0), kRelaxed); }
+void VUNOEngine::SetOutput(double dB)
+{
+  mOutputGain.store(std::pow(10.0, dB / 20.0), kRelaxed);
+}
 
 void VUNOEngine::SetEngaged(double value)
 {

@@ -37,11 +37,11 @@ public:
   VUNOEngine();
 
   // Settings, from the parameters' own values. Any parameter thread; no allocation, no lock.
-  void SetAttack(double dB);           // "Attack": -15..15 dB onto -100..100
-  void SetSustain(double dB);          // "Sustain": mapped the same way
-  void SetOutput(double dB);           // "Output": 10^(dB/20)
-  void SetEngaged(double value);       // "Bypass": 1 processes, 0 passes; others change nothing
-  void SetOversampling(double value);  // "Oversampling": 1 on, 0 off; others change nothing
+  void SetAttack(double dB);          // "Attack": -15..15 dB onto -100..100
+  void SetSustain(double dB);         // "Sustain": mapped the same way
+  void SetOutput(double dB);          // "Output": 10^(dB/20)
+  void SetEngaged(double value);      // "Bypass": 1 processes, 0 passes; others change nothing
+  void SetOversampling(double value); // "Oversampling": 1 on, 0 off; others change nothing
 
   // Audio thread; no allocation, no lock, no system call. Shapes nFrames stereo frames at
   // sampleRate Hz. inputs and outputs hold two channel pointers each, nFrames long; an output
@@ -71,34 +71,34 @@ private:
   void UpdateCoefficients(double sampleRate);
 
   // Settings: written by the setters on any parameter thread, read by the audio thread.
-  std::atomic<double> mOutputGain{1.0};        // linear, 10^(dB/20) of "Output"
-  std::atomic<int32_t> mEngaged{1};            // 1: output the processed signal; 0: the input
+  std::atomic<double> mOutputGain{1.0}; // linear, 10^(dB/20) of "Output"
+  std::atomic<int32_t> mEngaged{1};     // 1: output the processed signal; 0: the input
   std::atomic<OversampleSetting> mOversample{OversampleSetting{0, 0}};
-  RangeMap mAttackMap;                         // "Attack" -15..15 dB onto -100..100
-  RangeMap mSustainMap;                        // "Sustain", mapped the same way
+  RangeMap mAttackMap;  // "Attack" -15..15 dB onto -100..100
+  RangeMap mSustainMap; // "Sustain", mapped the same way
 
   // Envelope followers (audio thread only): coefficients B = -e^(-k/fs), A = 1 - e^(-k/fs)
   // for k = 30 (medium), 1250 (fast), 3 (slow) per second, computed when the rate changes.
   double mEnvMediumB, mEnvMediumA;
   double mEnvFastB, mEnvFastA;
   double mEnvSlowB, mEnvSlowA;
-  double mDetectorInput;                        // larger magnitude of the two offset inputs
-  double mEnvMediumRoot, mEnvFastRoot, mEnvSlowRoot; // square roots of the states
+  double mDetectorInput;                                // larger magnitude of the two offset inputs
+  double mEnvMediumRoot, mEnvFastRoot, mEnvSlowRoot;    // square roots of the states
   double mEnvMediumState, mEnvFastState, mEnvSlowState; // follower states; 0 is at rest
 
   // Gain and anti-denormal offset (audio thread only).
-  double mShapingGain;                          // the attack/sustain gain of this sample
-  double mOffsetInputL, mOffsetInputR;          // inputs plus the anti-denormal offset
-  double mDenormalOffset;                       // +-1e-15, sign flipped before every sample
+  double mShapingGain;                 // the attack/sustain gain of this sample
+  double mOffsetInputL, mOffsetInputR; // inputs plus the anti-denormal offset
+  double mDenormalOffset;              // +-1e-15, sign flipped before every sample
 
   // Filters of the oversampled stage (audio thread only).
-  HalfBandFir mUpsamplerL, mUpsamplerR;         // interpolating, after zero stuffing
-  HalfBandFir mDownsamplerL, mDownsamplerR;     // decimating
+  HalfBandFir mUpsamplerL, mUpsamplerR;     // interpolating, after zero stuffing
+  HalfBandFir mDownsamplerL, mDownsamplerR; // decimating
 
   // Working samples (audio thread only) of the latest frame.
-  double mOversampledL, mOversampledR;          // at twice the sample rate
-  double mDecimatedL, mDecimatedR;              // sub-sample 0's decimated result
-  double mShapedL, mShapedR;                    // before the offset is removed and gain applied
+  double mOversampledL, mOversampledR; // at twice the sample rate
+  double mDecimatedL, mDecimatedR;     // sub-sample 0's decimated result
+  double mShapedL, mShapedR;           // before the offset is removed and gain applied
 
   // Whether the latest frame ran the gain stage at the input rate, and whether the filters
   // have taken a sample since they were last cleared (audio thread only).
@@ -113,14 +113,14 @@ private:
   static constexpr int kMaxQueuedCalls = 2 * kChunkFrames;
   struct ChunkFrame
   {
-    double mOffsetInput[2];  // left and right input plus the frame's offset
-    double mOffset;          // the frame's anti-denormal offset
-    double mGain;            // its shaping gain
-    double mOutputGain[2];   // the output gain as read for the left and the right sample
-    double mDecimated[2];    // sub-sample 0's result, once the filters have run
-    int32_t mLastFactor;     // the oversampling factor as last read in the frame
-    int32_t mEngaged;        // the engage switch as read in the frame
-    bool mHasSubSample;      // the frame went through the filters
+    double mOffsetInput[2]; // left and right input plus the frame's offset
+    double mOffset;         // the frame's anti-denormal offset
+    double mGain;           // its shaping gain
+    double mOutputGain[2];  // the output gain as read for the left and the right sample
+    double mDecimated[2];   // sub-sample 0's result, once the filters have run
+    int32_t mLastFactor;    // the oversampling factor as last read in the frame
+    int32_t mEngaged;       // the engage switch as read in the frame
+    bool mHasSubSample;     // the frame went through the filters
   };
   ChunkFrame mChunk[kChunkFrames];
   struct ChunkFollowers
@@ -128,15 +128,15 @@ private:
     alignas(16) double mMedium[kChunkFrames]; // follower states after each frame
     alignas(16) double mFast[kChunkFrames];
     alignas(16) double mSlow[kChunkFrames];
-    alignas(16) double mAttackRatio[kChunkFrames]; // fast root / medium root, at least 1
+    alignas(16) double mAttackRatio[kChunkFrames];  // fast root / medium root, at least 1
     alignas(16) double mSustainRatio[kChunkFrames]; // slow root / medium root, at least 1
   };
   ChunkFollowers mFollowers;
   // Sub-samples waiting for the filters, in the order the stage takes them.
   struct QueuedCall
   {
-    int mFrame;        // its frame in the chunk
-    bool mFirst;       // sub-sample 0, whose decimated result the frame keeps
+    int mFrame;  // its frame in the chunk
+    bool mFirst; // sub-sample 0, whose decimated result the frame keeps
   };
   alignas(16) double mQueuedSamples[2 * kMaxQueuedCalls]; // left, right of each queued call
   QueuedCall mQueued[kMaxQueuedCalls];

@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -25,7 +25,10 @@ namespace vunohost
 
 namespace
 {
-std::string SystemError() { return std::strerror(errno); }
+std::string SystemError()
+{
+  return std::strerror(errno);
+}
 
 // The process's file-creation mask, for giving a temporary file the mode a new file gets.
 mode_t CurrentUmask()
@@ -41,7 +44,8 @@ mode_t CurrentUmask()
 AudioReader::AudioReader(const std::string& path) : mPath(path)
 {
   struct stat status;
-  if (stat(path.c_str(), &status) != 0) throw HostError("cannot read " + path + ": " + SystemError());
+  if (stat(path.c_str(), &status) != 0)
+    throw HostError("cannot read " + path + ": " + SystemError());
   if (S_ISDIR(status.st_mode)) throw HostError("cannot read " + path + ": it is a directory");
   const std::optional<WavHeader> header = ReadWavHeader(path);
   SF_INFO info{};
@@ -52,25 +56,29 @@ AudioReader::AudioReader(const std::string& path) : mPath(path)
     if (code == SF_ERR_UNRECOGNISED_FORMAT || code == SF_ERR_MALFORMED_FILE ||
         code == SF_ERR_UNSUPPORTED_ENCODING)
       throw HostError("cannot read " + path + ": not an audio file in a supported format");
-    if (access(path.c_str(), R_OK) != 0) throw HostError("cannot read " + path + ": " + SystemError());
+    if (access(path.c_str(), R_OK) != 0)
+      throw HostError("cannot read " + path + ": " + SystemError());
     // libsndfile refuses a header without a rate or channels in words of its own.
     if (header && (header->mSampleRate == 0 || header->mSampleRate > INT_MAX))
-      throw HostError("cannot read " + path + ": its sample rate (" + std::to_string(header->mSampleRate) +
-                      " Hz) is not usable");
-    if (header && header->mChannels == 0) throw HostError("cannot read " + path + ": it has no channels");
+      throw HostError("cannot read " + path + ": its sample rate (" +
+                      std::to_string(header->mSampleRate) + " Hz) is not usable");
+    if (header && header->mChannels == 0)
+      throw HostError("cannot read " + path + ": it has no channels");
     throw HostError("cannot read " + path + ": " + sf_strerror(nullptr));
   }
   mSampleRate = info.samplerate;
   mChannels = info.channels;
   mFrames = info.frames;
-  mClaimedFrames = header && header->CutShort() ? std::max(mFrames, header->ClaimedFrames()) : mFrames;
+  mClaimedFrames =
+      header && header->CutShort() ? std::max(mFrames, header->ClaimedFrames()) : mFrames;
   if (mSampleRate <= 0 || mChannels <= 0 || mFrames < 0)
   {
     sf_close(mFile);
     mFile = nullptr;
     throw HostError("cannot read " + path + ": " +
-                    (mSampleRate <= 0 ? "its sample rate (" + std::to_string(mSampleRate) + " Hz) is not usable"
-                                      : std::string("no channels or length")));
+                    (mSampleRate <= 0
+                         ? "its sample rate (" + std::to_string(mSampleRate) + " Hz) is not usable"
+                         : std::string("no channels or length")));
   }
 }
 
@@ -81,7 +89,8 @@ AudioReader::~AudioReader()
 
 void AudioReader::Seek(int64_t frame)
 {
-  if (sf_seek(mFile, frame, SEEK_SET) < 0) throw HostError("cannot seek in " + mPath + ": " + sf_strerror(mFile));
+  if (sf_seek(mFile, frame, SEEK_SET) < 0)
+    throw HostError("cannot seek in " + mPath + ": " + sf_strerror(mFile));
 }
 
 int AudioReader::Read(float* const* channels, int frames)
@@ -91,7 +100,8 @@ int AudioReader::Read(float* const* channels, int frames)
   if (read < 0 || (read < frames && sf_error(mFile) != SF_ERR_NO_ERROR))
     throw HostError("cannot read " + mPath + ": " + sf_strerror(mFile));
   for (sf_count_t i = 0; i < read; ++i)
-    for (int c = 0; c < mChannels; ++c) channels[c][i] = mInterleaved[size_t(i) * size_t(mChannels) + size_t(c)];
+    for (int c = 0; c < mChannels; ++c)
+      channels[c][i] = mInterleaved[size_t(i) * size_t(mChannels) + size_t(c)];
   return int(read);
 }
 
@@ -100,7 +110,8 @@ int AudioReader::Read(float* const* channels, int frames)
 namespace
 {
 constexpr int kMaxLinkHops = 40; // as the kernel's own limit for a path
-constexpr int kWaitMilliseconds = 50; // between looks at the interrupt flag while a pipe is full or unread
+constexpr int kWaitMilliseconds =
+    50; // between looks at the interrupt flag while a pipe is full or unread
 
 // The path a chain of symbolic links ends at; the last one may name nothing yet.
 std::string FollowLinks(const std::string& path)
@@ -140,7 +151,8 @@ void WriteAll(int descriptor, const uint8_t* bytes, size_t size, const std::stri
       poll(&ready, 1, kWaitMilliseconds);
       continue;
     }
-    throw HostError("cannot write " + path + ": " + (written < 0 ? SystemError() : "nothing was taken"));
+    throw HostError("cannot write " + path + ": " +
+                    (written < 0 ? SystemError() : "nothing was taken"));
   }
 }
 
@@ -176,7 +188,8 @@ std::string NameWithin(const std::string& name, long length)
   if (length < 1) length = 1;
   if (name.size() <= size_t(length)) return name;
   size_t end = size_t(length);
-  while (end > 1 && (uint8_t(name[end]) & 0xC0) == 0x80) --end;
+  while (end > 1 && (uint8_t(name[end]) & 0xC0) == 0x80)
+    --end;
   return name.substr(0, end);
 }
 
@@ -190,12 +203,14 @@ std::string TemporaryFolder()
 }
 } // namespace
 
-PendingFile::PendingFile(const std::string& destination) : mDestination(destination), mTarget(destination)
+PendingFile::PendingFile(const std::string& destination)
+    : mDestination(destination), mTarget(destination)
 {
   struct stat status;
   if (stat(destination.c_str(), &status) == 0)
   {
-    if (S_ISDIR(status.st_mode)) throw HostError("cannot write " + destination + ": it is a directory");
+    if (S_ISDIR(status.st_mode))
+      throw HostError("cannot write " + destination + ": it is a directory");
     mWritesInto = !S_ISREG(status.st_mode);
     mIntoFifo = S_ISFIFO(status.st_mode);
   }
@@ -210,7 +225,8 @@ PendingFile::PendingFile(const std::string& destination) : mDestination(destinat
     const std::string folder = slash == std::string::npos ? "" : mTarget.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? mTarget : mTarget.substr(slash + 1);
     if (name.empty()) throw HostError("cannot write " + destination + ": no file name");
-    pattern = folder + "." + NameWithin(name, MaxNameLength(folder) - kTemporaryAffixBytes) + kTemporarySuffix;
+    pattern = folder + "." + NameWithin(name, MaxNameLength(folder) - kTemporaryAffixBytes) +
+              kTemporarySuffix;
   }
   mDescriptor = mkstemp(pattern.data());
   if (mDescriptor < 0) throw HostError("cannot write " + destination + ": " + SystemError());
@@ -273,7 +289,8 @@ void PendingFile::CopyIntoDestination()
     throw;
   }
   close(source);
-  if (close(destination) != 0) throw HostError("cannot write " + mDestination + ": " + SystemError());
+  if (close(destination) != 0)
+    throw HostError("cannot write " + mDestination + ": " + SystemError());
 }
 
 // ---- writer
@@ -288,7 +305,8 @@ constexpr uint64_t kBytesPerSample = sizeof(float);
 
 int64_t WavMaxFrames(int channels)
 {
-  return int64_t((kWavMaxBytes - kWavAllowanceBytes) / (kBytesPerSample * uint64_t(std::max(channels, 1))));
+  return int64_t((kWavMaxBytes - kWavAllowanceBytes) /
+                 (kBytesPerSample * uint64_t(std::max(channels, 1))));
 }
 } // namespace
 
@@ -298,14 +316,15 @@ WavContainer ContainerFor(int64_t frames, int channels)
 }
 
 AudioWriter::AudioWriter(PendingFile& file, int sampleRate, int channels, int64_t expectedFrames)
-  : mPath(file.Destination()), mChannels(channels)
+    : mPath(file.Destination()), mChannels(channels)
 {
   const WavContainer container = ContainerFor(expectedFrames, channels);
   mMaxFrames = container == WavContainer::kWav ? WavMaxFrames(channels) : INT64_MAX;
   SF_INFO info{};
   info.samplerate = sampleRate;
   info.channels = channels;
-  info.format = (container == WavContainer::kWav ? SF_FORMAT_WAV : SF_FORMAT_RF64) | SF_FORMAT_FLOAT;
+  info.format =
+      (container == WavContainer::kWav ? SF_FORMAT_WAV : SF_FORMAT_RF64) | SF_FORMAT_FLOAT;
   const int descriptor = file.TakeDescriptor();
   mFile = sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE);
   if (!mFile)
@@ -324,11 +343,13 @@ void AudioWriter::Write(const float* const* channels, int frames)
 {
   // Past its 32-bit sizes a WAV file would be corrupt: never write one.
   if (frames > mMaxFrames - mFrames)
-    throw HostError("cannot write " + mPath + ": more audio than the WAV file was made for (4 GiB)");
+    throw HostError("cannot write " + mPath +
+                    ": more audio than the WAV file was made for (4 GiB)");
   mFrames += frames;
   mInterleaved.resize(size_t(frames) * size_t(mChannels));
   for (int i = 0; i < frames; ++i)
-    for (int c = 0; c < mChannels; ++c) mInterleaved[size_t(i) * size_t(mChannels) + size_t(c)] = channels[c][i];
+    for (int c = 0; c < mChannels; ++c)
+      mInterleaved[size_t(i) * size_t(mChannels) + size_t(c)] = channels[c][i];
   if (sf_writef_float(mFile, mInterleaved.data(), frames) != frames)
     throw HostError("cannot write " + mPath + ": " + sf_strerror(mFile));
 }
@@ -357,7 +378,8 @@ void WriteBytes(PendingFile& file, const std::vector<uint8_t>& bytes)
     close(descriptor);
     throw;
   }
-  if (close(descriptor) != 0) throw HostError("cannot write " + file.Destination() + ": " + SystemError());
+  if (close(descriptor) != 0)
+    throw HostError("cannot write " + file.Destination() + ": " + SystemError());
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes)
@@ -386,7 +408,8 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes)
     if (bytes.size() + size_t(got) > maxBytes)
     {
       close(descriptor);
-      throw HostError("cannot read " + path + ": larger than " + std::to_string(maxBytes) + " bytes");
+      throw HostError("cannot read " + path + ": larger than " + std::to_string(maxBytes) +
+                      " bytes");
     }
     bytes.insert(bytes.end(), buffer, buffer + got);
   }
@@ -400,16 +423,18 @@ bool SameFile(const std::string& first, const std::string& second)
   if (stat(first.c_str(), &a) == 0 && stat(second.c_str(), &b) == 0)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
   // One of them is not there yet: the same name in the same folder is still the same file.
-  const auto split = [](const std::string& path) {
+  const auto split = [](const std::string& path)
+  {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return std::make_pair(std::string("."), path);
-    return std::make_pair(slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1));
+    return std::make_pair(slash == 0 ? std::string("/") : path.substr(0, slash),
+                          path.substr(slash + 1));
   };
   const auto [firstFolder, firstName] = split(first);
   const auto [secondFolder, secondName] = split(second);
   if (firstName != secondName || firstName.empty()) return false;
-  return stat(firstFolder.c_str(), &a) == 0 && stat(secondFolder.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
+  return stat(firstFolder.c_str(), &a) == 0 && stat(secondFolder.c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 void CheckOutputIsNotAnother(const NamedFile& output, const std::vector<NamedFile>& others)
@@ -428,9 +453,11 @@ AudioData ReadAudioFile(const std::string& path)
   audio.mSampleRate = reader.SampleRate();
   audio.mChannels.assign(size_t(reader.Channels()), std::vector<float>(size_t(reader.Frames())));
   std::vector<float*> pointers;
-  for (auto& channel : audio.mChannels) pointers.push_back(channel.data());
+  for (auto& channel : audio.mChannels)
+    pointers.push_back(channel.data());
   const int64_t got = reader.Frames() > 0 ? reader.Read(pointers.data(), int(reader.Frames())) : 0;
-  if (got != reader.Frames()) throw HostError("cannot read " + path + ": shorter than its header says");
+  if (got != reader.Frames())
+    throw HostError("cannot read " + path + ": shorter than its header says");
   return audio;
 }
 
@@ -439,7 +466,8 @@ void WriteAudioFile(const std::string& path, const AudioData& audio)
   PendingFile file(path);
   AudioWriter writer(file, audio.mSampleRate, int(audio.mChannels.size()), audio.Frames());
   std::vector<const float*> pointers;
-  for (const auto& channel : audio.mChannels) pointers.push_back(channel.data());
+  for (const auto& channel : audio.mChannels)
+    pointers.push_back(channel.data());
   if (audio.Frames() > 0) writer.Write(pointers.data(), int(audio.Frames()));
   writer.Close();
   file.Commit();

@@ -72,8 +72,8 @@ private:
   void CopyIntoDestination();
 
   std::string mDestination;
-  std::string mTarget;          // where the links end: the file the rename replaces
-  bool mWritesInto = false;     // a device or FIFO: copied into, never replaced
+  std::string mTarget;      // where the links end: the file the rename replaces
+  bool mWritesInto = false; // a device or FIFO: copied into, never replaced
   bool mIntoFifo = false;
   std::string mTemporaryPath;
   int mDescriptor = -1;
@@ -110,8 +110,8 @@ private:
   std::string mPath;
   SNDFILE* mFile = nullptr;
   int mChannels;
-  int64_t mFrames = 0;    // written so far
-  int64_t mMaxFrames;     // what the container holds
+  int64_t mFrames = 0; // written so far
+  int64_t mMaxFrames;  // what the container holds
   std::vector<float> mInterleaved;
 };
 

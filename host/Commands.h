@@ -16,8 +16,8 @@ namespace vunohost
 
 struct Command
 {
-  CLI::App* mApp = nullptr;    // the subcommand
-  std::function<int()> mRun;   // runs it once the command line is parsed; the exit code
+  CLI::App* mApp = nullptr;  // the subcommand
+  std::function<int()> mRun; // runs it once the command line is parsed; the exit code
 };
 using CommandSetup = Command (*)(CLI::App& app);
 

@@ -37,8 +37,8 @@ void MakeFolders(const std::string& path)
 std::string LevelsLine(const std::string& name, const SignalLevels& levels)
 {
   char line[128];
-  std::snprintf(line, sizeof(line), "%-12s peak %7.2f dBFS   crest factor %6.2f dB", name.c_str(), levels.PeakDb(),
-                levels.CrestFactorDb());
+  std::snprintf(line, sizeof(line), "%-12s peak %7.2f dBFS   crest factor %6.2f dB", name.c_str(),
+                levels.PeakDb(), levels.CrestFactorDb());
   return line;
 }
 
@@ -69,11 +69,13 @@ int RunDemo(const std::string& folder, const std::string& modulePath)
 Command SetupDemoCommand(CLI::App& app)
 {
   CLI::App* command = app.add_subcommand(
-    "demo", "Synthesise a short drum pattern (48 kHz stereo) into DIR/input.wav, render it with Attack +9 dB and "
-            "Sustain -6 dB into DIR/output.wav and show the peak and crest factor of both");
+      "demo", "Synthesise a short drum pattern (48 kHz stereo) into DIR/input.wav, render it with "
+              "Attack +9 dB and "
+              "Sustain -6 dB into DIR/output.wav and show the peak and crest factor of both");
   auto folder = std::make_shared<std::string>();
   auto modulePath = std::make_shared<std::string>();
-  command->add_option("DIR", *folder, "Folder for input.wav and output.wav (created if needed)")->required();
+  command->add_option("DIR", *folder, "Folder for input.wav and output.wav (created if needed)")
+      ->required();
   AddModuleOption(*command, *modulePath);
   return {command, [folder, modulePath] { return RunDemo(*folder, *modulePath); }};
 }

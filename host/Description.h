@@ -33,14 +33,14 @@ struct FieldDescription
 {
   AAX_CFieldIndex mIndex = 0;
   FieldKind mKind = FieldKind::kPrivateData;
-  int32_t mNodeType = 0;      // kMidiNode: 0 local input, 1 local output, 2 global, 3 transport
-  std::string mName;          // kMidiNode
-  uint32_t mChannelMask = 0;  // kMidiNode
-  int32_t mDataSize = 0;      // kPrivateData: bytes
-  int32_t mOptions = 0;       // kPrivateData
+  int32_t mNodeType = 0;     // kMidiNode: 0 local input, 1 local output, 2 global, 3 transport
+  std::string mName;         // kMidiNode
+  uint32_t mChannelMask = 0; // kMidiNode
+  int32_t mDataSize = 0;     // kPrivateData: bytes
+  int32_t mOptions = 0;      // kPrivateData
   std::vector<AAX_CTypeID> mMeterIDs; // kMeters
-  uint32_t mPacketSize = 0;   // kDataInPort: bytes
-  int32_t mPortType = 0;      // kDataInPort
+  uint32_t mPacketSize = 0;           // kDataInPort: bytes
+  int32_t mPortType = 0;              // kDataInPort
 };
 
 struct OutputStemDescription

@@ -8,7 +8,10 @@ namespace vunohost
 
 namespace
 {
-std::string TextOf(const char* text) { return text ? text : ""; }
+std::string TextOf(const char* text)
+{
+  return text ? text : "";
+}
 
 // More meters than any component could show: a count like this is a broken call.
 constexpr uint32_t kMaxMeters = 1024;
@@ -29,13 +32,16 @@ template <class HostObject, class Interface> std::string NameOf(Interface* objec
   return own ? own->Name() : "foreign";
 }
 
-const char* ProcedureText(bool given) { return given ? "proc" : "null"; }
+const char* ProcedureText(bool given)
+{
+  return given ? "proc" : "null";
+}
 } // namespace
 
 // ---- property map
 
 HostPropertyMap::HostPropertyMap(DescriptionHost& host, std::string name)
-  : DescriptionObject(host, std::move(name), IID_AAX_IACFPropertyMap_V2, IID_AAX_IACFPropertyMap)
+    : DescriptionObject(host, std::move(name), IID_AAX_IACFPropertyMap_V2, IID_AAX_IACFPropertyMap)
 {
 }
 
@@ -61,7 +67,7 @@ AAX_Result HostPropertyMap::AddProperty(AAX_EProperty property, AAX_CPropertyVal
 // ---- component descriptor
 
 HostComponentDescriptor::HostComponentDescriptor(DescriptionHost& host, std::string name)
-  : DescriptionObject(host, std::move(name), IID_AAX_IACFComponentDescriptor)
+    : DescriptionObject(host, std::move(name), IID_AAX_IACFComponentDescriptor)
 {
 }
 
@@ -109,8 +115,8 @@ AAX_Result HostComponentDescriptor::AddSideChainIn(AAX_CFieldIndex field)
 AAX_Result HostComponentDescriptor::AddMIDINode(AAX_CFieldIndex field, AAX_EMIDINodeType nodeType,
                                                 const char* name, uint32_t channelMask)
 {
-  if (const AAX_Result refused = Record(
-        Call("AddMIDINode").Number(field).Number(nodeType).Text(name).Hex(channelMask)))
+  if (const AAX_Result refused =
+          Record(Call("AddMIDINode").Number(field).Number(nodeType).Text(name).Hex(channelMask)))
     return refused;
   if (nodeType < AAX_eMIDINodeType_LocalInput || nodeType > AAX_eMIDINodeType_Transport)
     return AAX_ERROR_INVALID_ARGUMENT;
@@ -125,7 +131,7 @@ AAX_Result HostComponentDescriptor::AddPrivateData(AAX_CFieldIndex field, int32_
                                                    int32_t options)
 {
   if (const AAX_Result refused =
-        Record(Call("AddPrivateData").Number(field).Number(dataSize).Number(options)))
+          Record(Call("AddPrivateData").Number(field).Number(dataSize).Number(options)))
     return refused;
   if (dataSize < 0) return AAX_ERROR_INVALID_ARGUMENT;
   FieldDescription description = NewField(field, FieldKind::kPrivateData);
@@ -139,7 +145,8 @@ AAX_Result HostComponentDescriptor::AddMeters(AAX_CFieldIndex field, const AAX_C
 {
   const bool broken = meterCount > kMaxMeters || (meterCount > 0 && !meterIDs);
   HostCall call = Call("AddMeters").Number(field).Number(meterCount);
-  for (uint32_t i = 0; !broken && i < meterCount; ++i) call.Hex(meterIDs[i]);
+  for (uint32_t i = 0; !broken && i < meterCount; ++i)
+    call.Hex(meterIDs[i]);
   if (const AAX_Result refused = Record(std::move(call))) return refused;
   if (broken) return AAX_ERROR_INVALID_ARGUMENT;
   FieldDescription description = NewField(field, FieldKind::kMeters);
@@ -151,7 +158,7 @@ AAX_Result HostComponentDescriptor::AddAuxOutputStem(AAX_CFieldIndex field, int3
                                                      const char* name)
 {
   if (const AAX_Result refused =
-        Record(Call("AddAuxOutputStem").Number(field).Hex(uint32_t(stemFormat)).Text(name)))
+          Record(Call("AddAuxOutputStem").Number(field).Hex(uint32_t(stemFormat)).Text(name)))
     return refused;
   mAuxOutputStems.push_back({stemFormat, TextOf(name)});
   return AAX_SUCCESS;
@@ -161,7 +168,7 @@ AAX_Result HostComponentDescriptor::AddDataInPort(AAX_CFieldIndex field, uint32_
                                                   AAX_EDataInPortType portType)
 {
   if (const AAX_Result refused =
-        Record(Call("AddDataInPort").Number(field).Number(packetSize).Number(portType)))
+          Record(Call("AddDataInPort").Number(field).Number(packetSize).Number(portType)))
     return refused;
   if (packetSize == 0) return AAX_ERROR_INVALID_ARGUMENT;
   FieldDescription description = NewField(field, FieldKind::kDataInPort);
@@ -182,11 +189,11 @@ AAX_Result HostComponentDescriptor::AddProcessProc_Native(AAX_CProcessProc proce
                                                           AAX_CSelector* outSelector)
 {
   HostCall call = Call("AddProcessProc_Native")
-                    .Object(ProcedureText(processProc != nullptr))
-                    .Object(NameOf<HostPropertyMap>(properties))
-                    .Object(ProcedureText(instanceInitProc != nullptr))
-                    .Object(ProcedureText(backgroundProc != nullptr))
-                    .Object(outSelector ? "selector" : "null");
+                      .Object(ProcedureText(processProc != nullptr))
+                      .Object(NameOf<HostPropertyMap>(properties))
+                      .Object(ProcedureText(instanceInitProc != nullptr))
+                      .Object(ProcedureText(backgroundProc != nullptr))
+                      .Object(outSelector ? "selector" : "null");
   call.mProcessProc = processProc;
   call.mNullExtraProcs = !instanceInitProc && !backgroundProc && !outSelector;
   if (const AAX_Result refused = Record(std::move(call))) return refused;
@@ -199,7 +206,8 @@ AAX_Result HostComponentDescriptor::AddProcessProc_Native(AAX_CProcessProc proce
       if (static_cast<AAX_IACFPropertyMap*>(own.get()) == properties) map = own.get();
     if (!map) return AAX_ERROR_INVALID_ARGUMENT; // not a map of this component
   }
-  Procedure procedure{{processProc, {}, instanceInitProc != nullptr, backgroundProc != nullptr}, map};
+  Procedure procedure{{processProc, {}, instanceInitProc != nullptr, backgroundProc != nullptr},
+                      map};
   mProcedures.push_back(procedure);
   if (outSelector) *outSelector = AAX_CSelector(mProcedures.size() - 1);
   return AAX_SUCCESS;
@@ -222,7 +230,7 @@ ComponentDescription HostComponentDescriptor::Build() const
 // ---- effect descriptor
 
 HostEffectDescriptor::HostEffectDescriptor(DescriptionHost& host, std::string name)
-  : DescriptionObject(host, std::move(name), IID_AAX_IACFEffectDescriptor)
+    : DescriptionObject(host, std::move(name), IID_AAX_IACFEffectDescriptor)
 {
 }
 
@@ -234,7 +242,7 @@ AAX_IACFComponentDescriptor* HostEffectDescriptor::NewComponentDescriptor()
 AAX_Result HostEffectDescriptor::AddComponent(AAX_IACFComponentDescriptor* component)
 {
   if (const AAX_Result refused =
-        Record(Call("AddComponent").Object(NameOf<HostComponentDescriptor>(component))))
+          Record(Call("AddComponent").Object(NameOf<HostComponentDescriptor>(component))))
     return refused;
   if (!component) return AAX_ERROR_NULL_OBJECT;
   for (const auto& own : mComponentDescriptors)
@@ -264,8 +272,7 @@ AAX_Result HostEffectDescriptor::AddCategory(uint32_t category)
 
 AAX_Result HostEffectDescriptor::AddProcPtr(AAX_CProcPtr procedure, AAX_CProcPtrID procID)
 {
-  HostCall call =
-    Call("AddProcPtr").Object(ProcedureText(procedure != nullptr)).Number(procID);
+  HostCall call = Call("AddProcPtr").Object(ProcedureText(procedure != nullptr)).Number(procID);
   call.mProc = procedure;
   if (const AAX_Result refused = Record(std::move(call))) return refused;
   if (!procedure) return AAX_ERROR_NULL_OBJECT;
@@ -287,12 +294,12 @@ EffectDescription HostEffectDescriptor::Build() const
 // ---- plug-in definition and collection
 
 HostPluginDefinition::HostPluginDefinition(std::string name, PackageDescription package)
-  : HostUnknown<IACFUnknown>(std::move(name), IID_IACFUnknown), mPackage(std::move(package))
+    : HostUnknown<IACFUnknown>(std::move(name), IID_IACFUnknown), mPackage(std::move(package))
 {
 }
 
 HostCollection::HostCollection(DescriptionHost& host, std::string name)
-  : DescriptionObject(host, std::move(name), IID_AAX_IACFCollection)
+    : DescriptionObject(host, std::move(name), IID_AAX_IACFCollection)
 {
 }
 
@@ -303,15 +310,16 @@ AAX_IACFEffectDescriptor* HostCollection::NewDescriptor()
 
 AAX_Result HostCollection::AddEffect(const char* effectID, AAX_IACFEffectDescriptor* descriptor)
 {
-  if (const AAX_Result refused = Record(
-        Call("AddEffect").Text(effectID).Object(NameOf<HostEffectDescriptor>(descriptor))))
+  if (const AAX_Result refused =
+          Record(Call("AddEffect").Text(effectID).Object(NameOf<HostEffectDescriptor>(descriptor))))
     return refused;
   if (!descriptor) return AAX_ERROR_NULL_OBJECT;
   const std::string id = TextOf(effectID);
   if (id.empty()) return AAX_ERROR_INVALID_ARGUMENT;
   const HostEffectDescriptor* own = nullptr;
   for (const auto& candidate : mDescriptors)
-    if (static_cast<AAX_IACFEffectDescriptor*>(candidate.get()) == descriptor) own = candidate.get();
+    if (static_cast<AAX_IACFEffectDescriptor*>(candidate.get()) == descriptor)
+      own = candidate.get();
   if (!own) return AAX_ERROR_INVALID_ARGUMENT;
   for (const AddedEffect& effect : mEffects)
     if (effect.mEffectID == id || effect.mDescriptor == own) return AAX_ERROR_INVALID_ARGUMENT;
@@ -354,7 +362,7 @@ IACFUnknown* HostCollection::GetPluginDefinition()
     package.mEffects.push_back(std::move(effect));
   }
   HostPluginDefinition* definition = mHost.AddDefinition(std::make_unique<HostPluginDefinition>(
-    mHost.Calls().NextName("definition"), std::move(package)));
+      mHost.Calls().NextName("definition"), std::move(package)));
   definition->AddRef();
   return definition;
 }
@@ -362,7 +370,7 @@ IACFUnknown* HostCollection::GetPluginDefinition()
 // ---- the host's IACFUnknown
 
 DescriptionHost::DescriptionService::DescriptionService(DescriptionHost& owner)
-  : DescriptionObject(owner, "host", IID_AAX_IACFDescriptionHost)
+    : DescriptionObject(owner, "host", IID_AAX_IACFDescriptionHost)
 {
 }
 
@@ -374,7 +382,7 @@ AAX_IACFCollection* DescriptionHost::DescriptionService::NewCollection()
 }
 
 DescriptionHost::Services::Services(DescriptionHost& owner)
-  : DescriptionObject(owner, CallLog::kServices, IID_AAX_IACFHostServices)
+    : DescriptionObject(owner, CallLog::kServices, IID_AAX_IACFHostServices)
 {
 }
 
@@ -454,10 +462,10 @@ std::vector<HostMessage> DescriptionHost::Messages() const
     if (call.mMethod == "Trace")
       messages.push_back({HostMessage::kTrace, call.mTexts.at(0)});
     else
-      messages.push_back({HostMessage::kAssertion,
-                          call.mTexts.at(0) + ":" + std::to_string(call.mNumbers.at(0)) + ": " +
-                            call.mTexts.at(1) + " (flags " + std::to_string(call.mNumbers.at(1)) +
-                            ")"});
+      messages.push_back({HostMessage::kAssertion, call.mTexts.at(0) + ":" +
+                                                       std::to_string(call.mNumbers.at(0)) + ": " +
+                                                       call.mTexts.at(1) + " (flags " +
+                                                       std::to_string(call.mNumbers.at(1)) + ")"});
   }
   return messages;
 }

@@ -34,7 +34,7 @@ template <class Interface> class DescriptionObject : public HostUnknown<Interfac
 public:
   DescriptionObject(DescriptionHost& host, std::string name, acfIID iid,
                     acfIID alsoIID = IID_IACFUnknown)
-    : HostUnknown<Interface>(std::move(name), iid, alsoIID), mHost(host)
+      : HostUnknown<Interface>(std::move(name), iid, alsoIID), mHost(host)
   {
   }
 

@@ -32,10 +32,12 @@ int OnError(Display* display, XErrorEvent* error)
   char request[128] = "";
   XGetErrorDatabaseText(display, "XRequest", number, "", request, sizeof(request));
   if (request[0] != '\0')
-    std::snprintf(sErrorText, sizeof(sErrorText), "the X display reported an error: %s in %s", text, request);
+    std::snprintf(sErrorText, sizeof(sErrorText), "the X display reported an error: %s in %s", text,
+                  request);
   else
-    std::snprintf(sErrorText, sizeof(sErrorText), "the X display reported an error: %s in request %d.%d", text,
-                  error->request_code, error->minor_code);
+    std::snprintf(sErrorText, sizeof(sErrorText),
+                  "the X display reported an error: %s in request %d.%d", text, error->request_code,
+                  error->minor_code);
   sErrorReady = true;
   return 0;
 }
@@ -44,8 +46,10 @@ int OnError(Display* display, XErrorEvent* error)
 {
   // Any thread may lose its connection; one line is printed, by the first.
   if (sConnectionLost.exchange(true))
-    for (;;) pause();
-  std::fprintf(stderr, "vuno-host: error: lost the connection to the X display %s\n", DisplayString(display));
+    for (;;)
+      pause();
+  std::fprintf(stderr, "vuno-host: error: lost the connection to the X display %s\n",
+               DisplayString(display));
   std::fflush(stderr);
   _exit(kExitFailure); // Xlib cannot go on, and a normal exit would run the module's destructors
 }

@@ -59,18 +59,22 @@ AudioData SynthesizeDrumPattern()
   Noise noise(0x5EED1234u);
 
   // Kick: a sine falling from 150 to 45 Hz, with a short click.
-  const auto kick = [](double t) {
-    const double phase = 2.0 * kPi * (45.0 * t + (150.0 - 45.0) * (1.0 - std::exp(-t * 30.0)) / 30.0);
+  const auto kick = [](double t)
+  {
+    const double phase =
+        2.0 * kPi * (45.0 * t + (150.0 - 45.0) * (1.0 - std::exp(-t * 30.0)) / 30.0);
     return std::sin(phase) * std::exp(-t * 9.0) + 0.3 * std::exp(-t * 400.0);
   };
   // Snare: a 190 Hz body under a noise burst.
-  const auto snare = [&noise](double t) {
+  const auto snare = [&noise](double t)
+  {
     return 0.5 * std::sin(2.0 * kPi * 190.0 * t) * std::exp(-t * 25.0) +
            0.7 * noise.Next() * std::exp(-t * 18.0);
   };
   // Closed hat: noise, its low end taken off by a first difference.
   double previous = 0.0;
-  const auto hat = [&noise, &previous](double t) {
+  const auto hat = [&noise, &previous](double t)
+  {
     const double white = noise.Next();
     const double high = white - previous;
     previous = white;
@@ -94,14 +98,19 @@ AudioData SynthesizeDrumPattern()
 
   float peak = 0.0f;
   for (const auto& channel : audio.mChannels)
-    for (float sample : channel) peak = std::max(peak, std::fabs(sample));
+    for (float sample : channel)
+      peak = std::max(peak, std::fabs(sample));
   const float scale = peak > 0.0f ? float(kPeakTarget / peak) : 1.0f;
   for (auto& channel : audio.mChannels)
-    for (float& sample : channel) sample *= scale;
+    for (float& sample : channel)
+      sample *= scale;
   return audio;
 }
 
-double SignalLevels::PeakDb() const { return 20.0 * std::log10(std::max(mPeak, 1e-30)); }
+double SignalLevels::PeakDb() const
+{
+  return 20.0 * std::log10(std::max(mPeak, 1e-30));
+}
 
 double SignalLevels::CrestFactorDb() const
 {

@@ -17,9 +17,9 @@ AudioData SynthesizeDrumPattern();
 // Peak and crest factor (peak over RMS) of all channels together.
 struct SignalLevels
 {
-  double mPeak = 0.0;        // linear
-  double mRms = 0.0;         // linear
-  double PeakDb() const;     // dBFS
+  double mPeak = 0.0;    // linear
+  double mRms = 0.0;     // linear
+  double PeakDb() const; // dBFS
   double CrestFactorDb() const;
 };
 SignalLevels MeasureLevels(const AudioData& audio);

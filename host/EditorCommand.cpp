@@ -122,7 +122,8 @@ void ApplySetting(Instance& instance, const std::string& text)
   // The frame prefix of the render command's form is not allowed here; "0:" would be.
   const ParameterChange change = ParseParameterChange("0:" + text);
   const HostParameter* parameter = instance.FindParameter(change.mName);
-  if (!parameter) throw UsageError("--set " + text + ": no parameter is named \"" + change.mName + "\"");
+  if (!parameter)
+    throw UsageError("--set " + text + ": no parameter is named \"" + change.mName + "\"");
   instance.Automate(parameter->mID, NormalizedValue(*parameter, change));
 }
 
@@ -134,7 +135,8 @@ void RestoreDrawScale(Instance& instance, float scale, const AAX_Point& defaultS
   if (state.size() < 12) state.resize(12, 0);
   const StoredState parsed = ParseStoredState(state);
   const int32_t width = parsed.mWidth.value_or(0) != 0 ? *parsed.mWidth : int32_t(defaultSize.horz);
-  const int32_t height = parsed.mHeight.value_or(0) != 0 ? *parsed.mHeight : int32_t(defaultSize.vert);
+  const int32_t height =
+      parsed.mHeight.value_or(0) != 0 ? *parsed.mHeight : int32_t(defaultSize.vert);
   std::memcpy(&state[0], &width, 4);
   std::memcpy(&state[4], &height, 4);
   std::memcpy(&state[8], &scale, 4);
@@ -174,7 +176,8 @@ void WriteScreenshot(Display* display, const XClientMessageEvent& answer, Pendin
   if (!pixmap || width <= 0 || height <= 0)
     throw HostError("the editor could not draw its view of " + std::to_string(width) + " x " +
                     std::to_string(height) + " pixels");
-  XImage* image = XGetImage(display, pixmap, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+  XImage* image =
+      XGetImage(display, pixmap, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
   XSync(display, False);
   CheckDisplayErrors();
   if (!image) throw HostError("the view's pixels could not be read from the display");
@@ -190,7 +193,8 @@ void WriteScreenshot(Display* display, const XClientMessageEvent& answer, Pendin
     }
   XDestroyImage(image);
   std::vector<uint8_t> png;
-  const auto append = [](void* context, void* data, int size) {
+  const auto append = [](void* context, void* data, int size)
+  {
     auto* bytes = static_cast<std::vector<uint8_t>*>(context);
     bytes->insert(bytes->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
   };
@@ -206,7 +210,8 @@ int RunEditor(const EditorOptions& options)
     throw UsageError("--dpi " + std::to_string(*options.mDpi) + ": expected 24 to 960");
   if (options.mScale && !(std::isfinite(*options.mScale) && *options.mScale > 0.0f))
     throw UsageError("--scale: expected a positive number");
-  CheckOutputIsNotAnother({"--screenshot", options.mScreenshot}, {{"the --load-state file", options.mLoadState}});
+  CheckOutputIsNotAnother({"--screenshot", options.mScreenshot},
+                          {{"the --load-state file", options.mLoadState}});
   std::vector<uint8_t> state;
   if (!options.mLoadState.empty()) state = ReadWholeFile(options.mLoadState, kMaxStateFileBytes);
 
@@ -219,7 +224,8 @@ int RunEditor(const EditorOptions& options)
   InstallDisplayErrorHandlers();
   Display* display = XOpenDisplay(nullptr);
   if (!display)
-    throw HostError(std::string("cannot open the X display ") + (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(DISPLAY is not set)"));
+    throw HostError(std::string("cannot open the X display ") +
+                    (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(DISPLAY is not set)"));
   std::unique_ptr<Display, int (*)(Display*)> displayOwner(display, XCloseDisplay);
 
   InstallInterruptHandler();
@@ -231,22 +237,27 @@ int RunEditor(const EditorOptions& options)
     HostViewContainer container(display);
 
     const auto createGUI = reinterpret_cast<AAX_CCreateEffectGUIProc>(
-      module->Package().mEffects.front().ProcPtr(AAX_eProcPtrID_Create_EffectGUI));
+        module->Package().mEffects.front().ProcPtr(AAX_eProcPtrID_Create_EffectGUI));
     if (!createGUI) throw HostError("the effect registered no editor procedure (1)");
     AAX_IEffectGUI* gui = createGUI();
     if (!gui) throw HostError("the editor procedure created no editor");
     gui->AddRef();
-    std::unique_ptr<AAX_IEffectGUI, void (*)(AAX_IEffectGUI*)> guiOwner(gui, [](AAX_IEffectGUI* g) {
-      g->SetViewContainer(nullptr);
-      g->Uninitialize();
-      g->Release();
-    });
-    if (gui->Initialize(&instance.Effect()) != AAX_SUCCESS) throw HostError("the editor failed to initialise");
+    std::unique_ptr<AAX_IEffectGUI, void (*)(AAX_IEffectGUI*)> guiOwner(gui,
+                                                                        [](AAX_IEffectGUI* g)
+                                                                        {
+                                                                          g->SetViewContainer(
+                                                                              nullptr);
+                                                                          g->Uninitialize();
+                                                                          g->Release();
+                                                                        });
+    if (gui->Initialize(&instance.Effect()) != AAX_SUCCESS)
+      throw HostError("the editor failed to initialise");
 
     AAX_Point size;
     gui->GetViewSize(&size);
     if (options.mScale) RestoreDrawScale(instance, *options.mScale, size);
-    for (const std::string& setting : options.mSet) ApplySetting(instance, setting);
+    for (const std::string& setting : options.mSet)
+      ApplySetting(instance, setting);
     instance.Idle();
 
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
@@ -259,14 +270,16 @@ int RunEditor(const EditorOptions& options)
     if (options.mDpi)
     {
       const long dpi = *options.mDpi;
-      XChangeProperty(display, window, XInternAtom(display, win32::kDpiWindowProperty, False), XA_CARDINAL, 32,
-                      PropModeReplace, reinterpret_cast<const unsigned char*>(&dpi), 1);
+      XChangeProperty(display, window, XInternAtom(display, win32::kDpiWindowProperty, False),
+                      XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&dpi), 1);
     }
     XMapWindow(display, window);
     XSync(display, False);
 
     container.SetWindow(window);
-    if (gui->SetViewContainer(&container) != AAX_SUCCESS) throw HostError("the editor refused the view");
+    if (gui->SetViewContainer(&container) != AAX_SUCCESS)
+      throw HostError("the editor refused the view");
     gui->GetViewSize(&size);
     container.Fit(size);
     XSync(display, False);
@@ -292,7 +305,9 @@ int RunEditor(const EditorOptions& options)
         XNextEvent(display, &event);
         if (event.type != ClientMessage) continue;
         if (event.xclient.message_type == printed) answer = event.xclient;
-        if (event.xclient.message_type == protocols && Atom(event.xclient.data.l[0]) == deleteWindow) closed = true;
+        if (event.xclient.message_type == protocols &&
+            Atom(event.xclient.data.l[0]) == deleteWindow)
+          closed = true;
       }
       if (answer) break;
       gui->TimerWakeup();
@@ -314,7 +329,8 @@ int RunEditor(const EditorOptions& options)
       // Interactive, a signal or the window manager closes the editor; before the screenshot
       // either is a failure.
       CheckInterrupt();
-      if (!answer) throw HostError("the editor's window was closed before the screenshot was taken");
+      if (!answer)
+        throw HostError("the editor's window was closed before the screenshot was taken");
       WriteScreenshot(display, *answer, *screenshot);
     }
     guiOwner.reset(); // editor closed before the instance is released
@@ -329,20 +345,24 @@ int RunEditor(const EditorOptions& options)
 
 Command SetupEditorCommand(CLI::App& app)
 {
-  CLI::App* command = app.add_subcommand(
-    "editor", "Open the plug-in's editor in a window on the X display (interactive), or write a screenshot of it");
+  CLI::App* command =
+      app.add_subcommand("editor", "Open the plug-in's editor in a window on the X display "
+                                   "(interactive), or write a screenshot of it");
   auto options = std::make_shared<EditorOptions>();
-  command->add_option("--load-state", options->mLoadState, "Restore a stored state chunk before the editor opens");
-  command->add_option("--set", options->mSet,
-                      "NAME=VALUE: set a parameter (in its own unit) as host automation before the editor opens; "
-                      "repeatable");
+  command->add_option("--load-state", options->mLoadState,
+                      "Restore a stored state chunk before the editor opens");
+  command->add_option(
+      "--set", options->mSet,
+      "NAME=VALUE: set a parameter (in its own unit) as host automation before the editor opens; "
+      "repeatable");
   command->add_option("--dpi", options->mDpi, "The DPI the host window reports (default: 96)");
   command->add_flag("--no-dpi-function", options->mNoDpiFunction,
                     "Behave as a system without GetDpiForWindow (the window scale stays 1)");
   command->add_option("--screenshot", options->mScreenshot,
                       "Write the view's pixels as PNG once it has settled, then close");
-  command->add_option("--scale", options->mScale,
-                      "Open at this draw scale, as a restored editor geometry would (limited to 0.5 to 2)");
+  command->add_option(
+      "--scale", options->mScale,
+      "Open at this draw scale, as a restored editor geometry would (limited to 0.5 to 2)");
   AddModuleOption(*command, options->mModule);
   return {command, [options] { return RunEditor(*options); }};
 }

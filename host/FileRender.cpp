@@ -51,13 +51,15 @@ Automation Resolve(const Instance& instance, const ParameterChange& change)
 struct BlockBuffers
 {
   BlockBuffers(int channels, int frames)
-    : mData(size_t(channels), std::vector<float>(size_t(frames), 0.0f))
+      : mData(size_t(channels), std::vector<float>(size_t(frames), 0.0f))
   {
-    for (auto& channel : mData) mPointers.push_back(channel.data());
+    for (auto& channel : mData)
+      mPointers.push_back(channel.data());
   }
   void Clear(int frames)
   {
-    for (auto& channel : mData) std::fill(channel.begin(), channel.begin() + frames, 0.0f);
+    for (auto& channel : mData)
+      std::fill(channel.begin(), channel.begin() + frames, 0.0f);
   }
   std::vector<std::vector<float>> mData;
   std::vector<float*> mPointers;
@@ -75,15 +77,15 @@ ParameterChange ParseParameterChange(const std::string& text)
   const std::string usage = "--set " + text + ": expected FRAME:NAME=VALUE, such as 4800:attack=6";
   const size_t colon = text.find(':');
   const size_t equals = text.find('=', colon == std::string::npos ? 0 : colon);
-  if (colon == std::string::npos || equals == std::string::npos || colon == 0 || equals == colon + 1 ||
-      equals + 1 == text.size())
+  if (colon == std::string::npos || equals == std::string::npos || colon == 0 ||
+      equals == colon + 1 || equals + 1 == text.size())
     throw UsageError(usage);
 
   const std::string frame = text.substr(0, colon);
   if (frame.find_first_not_of("0123456789") != std::string::npos || frame.size() > 18)
     throw UsageError("--set " + text + ": the frame must be a whole number of frames from 0");
-  return ParameterChangeTo(std::stoll(frame), text.substr(colon + 1, equals - colon - 1), text.substr(equals + 1),
-                           "--set " + text);
+  return ParameterChangeTo(std::stoll(frame), text.substr(colon + 1, equals - colon - 1),
+                           text.substr(equals + 1), "--set " + text);
 }
 
 ParameterChange ParameterChangeTo(int64_t frame, const std::string& name, const std::string& value,
@@ -126,7 +128,8 @@ std::string ComponentName(const ComponentDescription& component)
 
 size_t ComponentForChannels(const Module& module, int channels)
 {
-  const std::vector<ComponentDescription>& components = module.Package().mEffects.front().mComponents;
+  const std::vector<ComponentDescription>& components =
+      module.Package().mEffects.front().mComponents;
   for (size_t i = 0; i < components.size(); ++i)
     if (components[i].InputChannels() == channels && components[i].OutputChannels() == channels &&
         !components[i].mProcedures.empty())
@@ -137,8 +140,8 @@ size_t ComponentForChannels(const Module& module, int channels)
 RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderRequest& request)
 {
   if (request.mBlockFrames < 1 || request.mBlockFrames > Instance::kMaxBlockFrames)
-    throw UsageError("--block " + std::to_string(request.mBlockFrames) + ": the block size must be 1 to " +
-                     std::to_string(Instance::kMaxBlockFrames));
+    throw UsageError("--block " + std::to_string(request.mBlockFrames) +
+                     ": the block size must be 1 to " + std::to_string(Instance::kMaxBlockFrames));
 
   AudioReader reader(request.mInputPath);
   if (reader.Channels() > 2)
@@ -148,25 +151,30 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
   const NamedFile stateInputFile{"the --load-state file", request.mLoadStatePath};
   const NamedFile outputFile{"OUT", request.mOutputPath};
   CheckOutputIsNotAnother(outputFile, {inputFile, stateInputFile});
-  CheckOutputIsNotAnother({"--save-state", request.mSaveStatePath}, {inputFile, stateInputFile, outputFile});
+  CheckOutputIsNotAnother({"--save-state", request.mSaveStatePath},
+                          {inputFile, stateInputFile, outputFile});
 
   const int64_t frames = reader.Frames();
   if (reader.ClaimedFrames() > frames)
     Warn(request.mInputPath + ": its header claims " + std::to_string(reader.ClaimedFrames()) +
-         " frames, but the file holds " + std::to_string(frames) + "; rendering those " + std::to_string(frames));
+         " frames, but the file holds " + std::to_string(frames) + "; rendering those " +
+         std::to_string(frames));
   for (const ParameterChange& change : request.mChanges)
     if (change.mFrame > 0 && change.mFrame >= frames)
-      throw UsageError("a change at frame " + std::to_string(change.mFrame) + " lies past the end of IN (" +
-                       std::to_string(frames) + " frames)");
+      throw UsageError("a change at frame " + std::to_string(change.mFrame) +
+                       " lies past the end of IN (" + std::to_string(frames) + " frames)");
 
   std::vector<uint8_t> state;
-  if (!request.mLoadStatePath.empty()) state = ReadWholeFile(request.mLoadStatePath, kMaxStateFileBytes);
+  if (!request.mLoadStatePath.empty())
+    state = ReadWholeFile(request.mLoadStatePath, kMaxStateFileBytes);
 
   const int channels = reader.Channels();
-  Instance instance(module, ComponentForChannels(*module, channels), AAX_CSampleRate(reader.SampleRate()));
+  Instance instance(module, ComponentForChannels(*module, channels),
+                    AAX_CSampleRate(reader.SampleRate()));
 
   std::vector<Automation> automation;
-  for (const ParameterChange& change : request.mChanges) automation.push_back(Resolve(instance, change));
+  for (const ParameterChange& change : request.mChanges)
+    automation.push_back(Resolve(instance, change));
   std::stable_sort(automation.begin(), automation.end(),
                    [](const Automation& a, const Automation& b) { return a.mFrame < b.mFrame; });
   if (request.mMasterBypass && instance.MasterBypassID().empty())
@@ -195,7 +203,8 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
   PendingFile raw(request.mOutputPath);
   AudioWriter writer(raw, reader.SampleRate(), channels, frames);
   std::unique_ptr<PendingFile> stateFile;
-  if (!request.mSaveStatePath.empty()) stateFile = std::make_unique<PendingFile>(request.mSaveStatePath);
+  if (!request.mSaveStatePath.empty())
+    stateFile = std::make_unique<PendingFile>(request.mSaveStatePath);
 
   // Audio goes through the instance in host blocks but to and from the files in stretches of
   // kFileFrames. With latency compensation OUT starts at the final latency's frame of the raw
@@ -207,14 +216,16 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
   int inputStart = 0, inputEnd = 0; // the frames of `input` not yet rendered
   int64_t inputRead = 0;            // frames taken from IN
   int outputEnd = 0;                // the frames of `output` not yet written
-  std::vector<std::vector<float>> heldBack(static_cast<size_t>(channels)); // raw frames before the skip
+  std::vector<std::vector<float>> heldBack(
+      static_cast<size_t>(channels)); // raw frames before the skip
   int64_t skip = 0;
   bool firstCall = true;
 
   // One host block: automation due at its first frame, render, write, and now and then the
   // timer wake-up. The block ends early where the next change is due.
   int64_t position = 0;
-  const auto renderBlock = [&](int64_t end, bool fromInput) {
+  const auto renderBlock = [&](int64_t end, bool fromInput)
+  {
     CheckInterrupt();
     while (nextChange < automation.size() && automation[nextChange].mFrame <= position)
     {
@@ -234,7 +245,8 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
         std::copy(channel.begin() + inputStart, channel.begin() + inputEnd, channel.begin());
       const int wanted = int(std::min<int64_t>(kFileFrames - rest, frames - inputRead));
       float* fill[2] = {};
-      for (int c = 0; c < channels; ++c) fill[c] = input.mData[size_t(c)].data() + rest;
+      for (int c = 0; c < channels; ++c)
+        fill[c] = input.mData[size_t(c)].data() + rest;
       if (reader.Read(fill, wanted) != wanted)
         throw HostError("cannot read " + request.mInputPath + ": it ended before its header said");
       inputRead += wanted;
@@ -248,7 +260,8 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
     }
     for (int c = 0; c < channels; ++c)
     {
-      in[c] = fromInput ? input.mData[size_t(c)].data() + inputStart : silence.mData[size_t(c)].data();
+      in[c] =
+          fromInput ? input.mData[size_t(c)].data() + inputStart : silence.mData[size_t(c)].data();
       out[c] = output.mData[size_t(c)].data() + outputEnd;
     }
     if (fromInput) inputStart += count;
@@ -258,7 +271,8 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
     {
       const int32_t latency = instance.Latency();
       skip = latency > 0 && latency <= kFileFrames ? latency : 0;
-      for (auto& channel : heldBack) channel.reserve(size_t(skip));
+      for (auto& channel : heldBack)
+        channel.reserve(size_t(skip));
     }
     firstCall = false;
 
@@ -293,7 +307,8 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
   const int32_t latency = instance.Latency();
   const bool shift = request.mCompensateLatency && latency > 0;
   if (shift)
-    while (position < frames + latency) renderBlock(std::min(frames + latency, position + request.mBlockFrames), false);
+    while (position < frames + latency)
+      renderBlock(std::min(frames + latency, position + request.mBlockFrames), false);
   if (outputEnd > 0) writer.Write(output.mPointers.data(), outputEnd);
   writer.Close();
   instance.Idle();
@@ -318,7 +333,8 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
     {
       const int count = int(std::min<int64_t>(held - outStart, frames));
       float* from[2] = {};
-      for (int c = 0; c < channels; ++c) from[c] = heldBack[size_t(c)].data() + outStart;
+      for (int c = 0; c < channels; ++c)
+        from[c] = heldBack[size_t(c)].data() + outStart;
       alignedWriter.Write(from, count);
       copied = count;
     }

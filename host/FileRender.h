@@ -34,11 +34,11 @@ struct RenderRequest
   std::string mOutputPath;
   // In the order given; changes at the same frame apply in this order.
   std::vector<ParameterChange> mChanges;
-  bool mMasterBypass = false;      // the host's master bypass on from the start
-  int mBlockFrames = 512;          // the host's block size, 1 to Instance::kMaxBlockFrames
-  bool mCompensateLatency = true;  // shift OUT by the final latency, flushing with zeros
-  std::string mLoadStatePath;      // empty: none
-  std::string mSaveStatePath;      // empty: none
+  bool mMasterBypass = false;     // the host's master bypass on from the start
+  int mBlockFrames = 512;         // the host's block size, 1 to Instance::kMaxBlockFrames
+  bool mCompensateLatency = true; // shift OUT by the final latency, flushing with zeros
+  std::string mLoadStatePath;     // empty: none
+  std::string mSaveStatePath;     // empty: none
   // Called after every block of IN with the frames done so far, IN's length and its rate;
   // may be empty.
   std::function<void(int64_t done, int64_t frames, int sampleRate)> mProgress;
@@ -49,7 +49,7 @@ struct RenderReport
   int64_t mFrames = 0;
   int mSampleRate = 0;
   int mChannels = 0;
-  std::string mComponent;               // "IEF2 (stereo)"
+  std::string mComponent; // "IEF2 (stereo)"
   int32_t mFinalLatency = 0;
   std::vector<int32_t> mLatencyReports; // every latency the instance reported, in order
   double mSeconds = 0.0;                // wall-clock time of the render

@@ -19,26 +19,35 @@ void ShowNewAssertions(const Module& module)
 {
   const std::vector<HostMessage> messages = module.Messages();
   for (size_t i = sShownMessages; i < messages.size(); ++i)
-    if (messages[i].mKind == HostMessage::kAssertion) Warn("the module reported a failed check: " + messages[i].mText);
+    if (messages[i].mKind == HostMessage::kAssertion)
+      Warn("the module reported a failed check: " + messages[i].mText);
   sShownMessages = messages.size();
 }
 
-void PrintError(const std::string& message) { std::cerr << "vuno-host: error: " << message << std::endl; }
+void PrintError(const std::string& message)
+{
+  std::cerr << "vuno-host: error: " << message << std::endl;
+}
 
 // An empty value ("--attack ''") would read as no option at all, or as 0: every option and
 // argument that takes a value refuses it, in every command.
 void RefuseEmptyValues(CLI::App& app)
 {
   const CLI::Validator notEmpty(
-    [](std::string& value) { return value.empty() ? std::string("the value is empty (\"\")") : std::string(); }, "",
-    "not empty");
+      [](std::string& value)
+      { return value.empty() ? std::string("the value is empty (\"\")") : std::string(); },
+      "", "not empty");
   for (CLI::Option* option : app.get_options())
     if (option->get_expected_min() > 0) option->check(notEmpty);
-  for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) RefuseEmptyValues(*command);
+  for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; }))
+    RefuseEmptyValues(*command);
 }
 } // namespace
 
-void Warn(const std::string& message) { std::cerr << "vuno-host: warning: " << message << std::endl; }
+void Warn(const std::string& message)
+{
+  std::cerr << "vuno-host: warning: " << message << std::endl;
+}
 
 std::string DefaultModulePath()
 {
@@ -53,7 +62,8 @@ std::string DefaultModulePath()
 void AddModuleOption(CLI::App& command, std::string& path)
 {
   path = DefaultModulePath();
-  command.add_option("--module", path, "The AAX module to load (default: VUNO.aaxplugin next to vuno-host)");
+  command.add_option("--module", path,
+                     "The AAX module to load (default: VUNO.aaxplugin next to vuno-host)");
 }
 
 std::shared_ptr<Module> LoadModule(const std::string& path)
@@ -88,7 +98,8 @@ int RunHost(int argc, char** argv, const CommandSetup* setups, size_t count)
   app.require_subcommand(1);
 
   std::vector<Command> commands;
-  for (size_t i = 0; i < count; ++i) commands.push_back(setups[i](app));
+  for (size_t i = 0; i < count; ++i)
+    commands.push_back(setups[i](app));
   RefuseEmptyValues(app);
 
   // A first word that names no command: say so, rather than that a command is missing.
@@ -103,7 +114,8 @@ int RunHost(int argc, char** argv, const CommandSetup* setups, size_t count)
     }
     if (!known)
     {
-      PrintError("no command is named \"" + std::string(argv[1]) + "\" (the commands are " + names + ")");
+      PrintError("no command is named \"" + std::string(argv[1]) + "\" (the commands are " + names +
+                 ")");
       return kExitUsage;
     }
   }

@@ -20,7 +20,7 @@ public:
   // name: the object's name in the call log ("component0"); iid: the interface's identifier;
   // alsoIID: one more it answers for (a derived version).
   HostUnknown(std::string name, acfIID iid, acfIID alsoIID = IID_IACFUnknown)
-    : mName(std::move(name)), mIID(iid), mAlsoIID(alsoIID)
+      : mName(std::move(name)), mIID(iid), mAlsoIID(alsoIID)
   {
   }
   virtual ~HostUnknown() = default;

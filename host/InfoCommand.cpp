@@ -25,21 +25,29 @@ std::string ProcPtrText(const ProcPtrDescription& procedure)
 {
   switch (procedure.mID)
   {
-  case AAX_eProcPtrID_Create_EffectParameters: return "0 (creates the effect parameters)";
-  case AAX_eProcPtrID_Create_EffectGUI: return "1 (creates the effect GUI)";
-  default: return std::to_string(procedure.mID);
+  case AAX_eProcPtrID_Create_EffectParameters:
+    return "0 (creates the effect parameters)";
+  case AAX_eProcPtrID_Create_EffectGUI:
+    return "1 (creates the effect GUI)";
+  default:
+    return std::to_string(procedure.mID);
   }
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text)
+{
+  return "\"" + text + "\"";
+}
 
 // The render record's slots in index order; neighbours alike are shown as one range.
 void PrintFields(std::ostream& out, const ComponentDescription& component)
 {
   std::vector<const FieldDescription*> fields;
-  for (const FieldDescription& field : component.mFields) fields.push_back(&field);
+  for (const FieldDescription& field : component.mFields)
+    fields.push_back(&field);
   std::sort(fields.begin(), fields.end(),
-            [](const FieldDescription* a, const FieldDescription* b) { return a->mIndex < b->mIndex; });
+            [](const FieldDescription* a, const FieldDescription* b)
+            { return a->mIndex < b->mIndex; });
   out << "    render record, " << fields.size() << " fields:\n";
   for (size_t i = 0; i < fields.size();)
   {
@@ -65,16 +73,20 @@ void PrintComponent(std::ostream& out, size_t index, const ComponentDescription&
   if (const auto audioSuite = component.Property(AAX_eProperty_PlugInID_AudioSuite))
     out << "    AudioSuite type   " << FourCCText(uint32_t(*audioSuite)) << "\n";
   for (const OutputStemDescription& stem : component.mAuxOutputStems)
-    out << "    aux output stem   " << Quoted(stem.mName) << " " << StemFormatText(stem.mFormat) << "\n";
+    out << "    aux output stem   " << Quoted(stem.mName) << " " << StemFormatText(stem.mFormat)
+        << "\n";
   PrintFields(out, component);
   for (const ProcessProcedureDescription& procedure : component.mProcedures)
   {
-    out << "    native render procedure" << (procedure.mHasInstanceInit ? ", with instance initialisation" : "")
-        << (procedure.mHasBackground ? ", with background procedure" : "") << "; properties in order:\n";
+    out << "    native render procedure"
+        << (procedure.mHasInstanceInit ? ", with instance initialisation" : "")
+        << (procedure.mHasBackground ? ", with background procedure" : "")
+        << "; properties in order:\n";
     for (const PropertyEntry& property : procedure.mProperties)
     {
       char line[64];
-      std::snprintf(line, sizeof(line), "      %-4d %-26s ", property.mID, PropertyName(property.mID).c_str());
+      std::snprintf(line, sizeof(line), "      %-4d %-26s ", property.mID,
+                    PropertyName(property.mID).c_str());
       out << line << PropertyValueText(property.mID, property.mValue) << "\n";
     }
   }
@@ -87,9 +99,11 @@ void PrintParameters(std::ostream& out, const Instance& instance)
   for (const HostParameter& parameter : instance.Parameters())
   {
     char line[256];
-    std::snprintf(line, sizeof(line), "  %-16s %-16s default %.4f %-12s range %s to %s", parameter.mID.c_str(),
-                  Quoted(parameter.mName).c_str(), parameter.mDefault, Quoted(parameter.mDisplayOfDefault).c_str(),
-                  Quoted(parameter.mDisplayAtZero).c_str(), Quoted(parameter.mDisplayAtOne).c_str());
+    std::snprintf(line, sizeof(line), "  %-16s %-16s default %.4f %-12s range %s to %s",
+                  parameter.mID.c_str(), Quoted(parameter.mName).c_str(), parameter.mDefault,
+                  Quoted(parameter.mDisplayOfDefault).c_str(),
+                  Quoted(parameter.mDisplayAtZero).c_str(),
+                  Quoted(parameter.mDisplayAtOne).c_str());
     out << line << (parameter.mID == instance.MasterBypassID() ? "  (master bypass)" : "") << "\n";
   }
 }
@@ -101,23 +115,29 @@ int RunInfo(const std::string& modulePath)
   std::ostringstream out;
   const uint64_t sdk = module->SDKVersion();
   out << "module            " << module->Path() << "\n";
-  out << "SDK version       " << (sdk >> 32) << "." << ((sdk >> 16) & 0xFFFF) << "." << (sdk & 0xFFFF) << "\n";
-  for (const std::string& name : package.mPackageNames) out << "package name      " << Quoted(name) << "\n";
+  out << "SDK version       " << (sdk >> 32) << "." << ((sdk >> 16) & 0xFFFF) << "."
+      << (sdk & 0xFFFF) << "\n";
+  for (const std::string& name : package.mPackageNames)
+    out << "package name      " << Quoted(name) << "\n";
   out << "manufacturer      " << Quoted(package.mManufacturerName) << "\n";
   if (package.mPackageVersion)
   {
     char hex[16];
     std::snprintf(hex, sizeof(hex), "0x%08X", *package.mPackageVersion);
-    out << "package version   " << PackageVersionText(*package.mPackageVersion) << " (" << hex << ")\n";
+    out << "package version   " << PackageVersionText(*package.mPackageVersion) << " (" << hex
+        << ")\n";
   }
   for (const EffectDescription& effect : package.mEffects)
   {
     out << "effect            " << effect.mEffectID << "\n";
-    for (const std::string& name : effect.mNames) out << "  name            " << Quoted(name) << "\n";
-    for (uint32_t category : effect.mCategories) out << "  category        " << CategoryText(category) << "\n";
+    for (const std::string& name : effect.mNames)
+      out << "  name            " << Quoted(name) << "\n";
+    for (uint32_t category : effect.mCategories)
+      out << "  category        " << CategoryText(category) << "\n";
     for (const ProcPtrDescription& procedure : effect.mProcPtrs)
       out << "  procedure       " << ProcPtrText(procedure) << "\n";
-    for (size_t i = 0; i < effect.mComponents.size(); ++i) PrintComponent(out, i, effect.mComponents[i]);
+    for (size_t i = 0; i < effect.mComponents.size(); ++i)
+      PrintComponent(out, i, effect.mComponents[i]);
   }
   PrintParameters(out, *NewDisplayInstance(module));
   std::cout << out.str() << std::flush;
@@ -128,7 +148,8 @@ int RunInfo(const std::string& modulePath)
 
 Command SetupInfoCommand(CLI::App& app)
 {
-  CLI::App* command = app.add_subcommand("info", "Show what the module describes and its host parameters");
+  CLI::App* command =
+      app.add_subcommand("info", "Show what the module describes and its host parameters");
   auto modulePath = std::make_shared<std::string>();
   AddModuleOption(*command, *modulePath);
   return {command, [modulePath] { return RunInfo(*modulePath); }};

@@ -48,7 +48,8 @@ bool LeadingWholeNumber(const std::string& text)
 std::string NameKey(const std::string& name)
 {
   std::string key;
-  for (char c : name) key += (c == ' ' || c == '_') ? '-' : char(std::tolower((unsigned char)c));
+  for (char c : name)
+    key += (c == ' ' || c == '_') ? '-' : char(std::tolower((unsigned char)c));
   return key;
 }
 
@@ -68,8 +69,9 @@ void HostParameter::CheckValue(double value, const std::string& given) const
     throw UsageError(given + " is outside the range of " + mName + ", " + range);
   if (mWholeNumbers && value != std::round(value))
     throw UsageError(given + " is not a value of " + mName + ", which takes " +
-                     (high - low == 1.0 ? std::to_string(int64_t(low)) + " or " + std::to_string(int64_t(high))
-                                        : "the whole numbers " + std::string(range)));
+                     (high - low == 1.0
+                          ? std::to_string(int64_t(low)) + " or " + std::to_string(int64_t(high))
+                          : "the whole numbers " + std::string(range)));
 }
 
 double HostParameter::Normalize(double value) const
@@ -88,16 +90,20 @@ struct Instance::ChunkStorage
   std::vector<uint64_t> mWords;
   AAX_SPlugInChunk* mChunk = nullptr;
   uint32_t mCapacity = 0; // data bytes
-  unsigned char* Guard() const { return reinterpret_cast<unsigned char*>(mChunk->fData) + mCapacity; }
+  unsigned char* Guard() const
+  {
+    return reinterpret_cast<unsigned char*>(mChunk->fData) + mCapacity;
+  }
 };
 
-Instance::Instance(std::shared_ptr<Module> module, size_t componentIndex, AAX_CSampleRate sampleRate)
-  : mModule(std::move(module)), mComponentIndex(componentIndex), mSampleRate(sampleRate),
-    mContext(sampleRate, mModule->Package().mEffects.front().mComponents.at(componentIndex))
+Instance::Instance(std::shared_ptr<Module> module, size_t componentIndex,
+                   AAX_CSampleRate sampleRate)
+    : mModule(std::move(module)), mComponentIndex(componentIndex), mSampleRate(sampleRate),
+      mContext(sampleRate, mModule->Package().mEffects.front().mComponents.at(componentIndex))
 {
   const EffectDescription& effect = mModule->Package().mEffects.front();
   const auto create = reinterpret_cast<AAX_CCreateEffectParametersProc>(
-    effect.ProcPtr(AAX_eProcPtrID_Create_EffectParameters));
+      effect.ProcPtr(AAX_eProcPtrID_Create_EffectParameters));
   if (!create) throw HostError("the effect registered no effect-parameters procedure (0)");
   mEffect = create();
   if (!mEffect) throw HostError("the effect-parameters procedure created no instance");
@@ -163,14 +169,14 @@ void Instance::ReadParameters()
     parameter.mDisplayAtOne = DisplayText(parameter.mID, 1.0);
     parameter.mDisplayOfDefault = DisplayText(parameter.mID, parameter.mDefault);
     double low = 0.0, high = 0.0;
-    if (LeadingNumber(parameter.mDisplayAtZero, low) && LeadingNumber(parameter.mDisplayAtOne, high) &&
-        low != high)
+    if (LeadingNumber(parameter.mDisplayAtZero, low) &&
+        LeadingNumber(parameter.mDisplayAtOne, high) && low != high)
     {
       parameter.mHasRange = true;
       parameter.mMinimum = low;
       parameter.mMaximum = high;
-      parameter.mWholeNumbers =
-        LeadingWholeNumber(parameter.mDisplayAtZero) && LeadingWholeNumber(parameter.mDisplayAtOne);
+      parameter.mWholeNumbers = LeadingWholeNumber(parameter.mDisplayAtZero) &&
+                                LeadingWholeNumber(parameter.mDisplayAtOne);
     }
     mParameters.push_back(parameter);
   }
@@ -187,7 +193,8 @@ const HostParameter* Instance::FindParameter(const std::string& name) const
 std::string Instance::DisplayText(const std::string& id, double normalized) const
 {
   char text[kTextCapacity] = {};
-  if (mEffect->GetParameterStringFromValue(id.c_str(), normalized, text, kTextCapacity) != AAX_SUCCESS)
+  if (mEffect->GetParameterStringFromValue(id.c_str(), normalized, text, kTextCapacity) !=
+      AAX_SUCCESS)
     return {};
   return FromBuffer(text, kTextCapacity);
 }
@@ -203,9 +210,10 @@ double Instance::NormalizedValue(const std::string& id) const
 void Instance::Automate(const std::string& id, double normalized)
 {
   const AAX_Result result =
-    mEffect->UpdateParameterNormalizedValue(id.c_str(), normalized, AAX_eUpdateSource_Parameter);
+      mEffect->UpdateParameterNormalizedValue(id.c_str(), normalized, AAX_eUpdateSource_Parameter);
   if (result != AAX_SUCCESS)
-    throw HostError("the instance refused the value of parameter " + id + ": " + ResultText(result));
+    throw HostError("the instance refused the value of parameter " + id + ": " +
+                    ResultText(result));
 }
 
 AAX_CTypeID Instance::ChunkID() const
@@ -237,7 +245,8 @@ Instance::ChunkStorage Instance::NewChunk(AAX_CTypeID chunkID, uint32_t size) co
   chunk.fChunkID = chunkID;
   const std::vector<std::string>& names = mModule->Package().mEffects.front().mNames;
   if (!names.empty())
-    std::strncpy(reinterpret_cast<char*>(chunk.fName), names.front().c_str(), sizeof(chunk.fName) - 1);
+    std::strncpy(reinterpret_cast<char*>(chunk.fName), names.front().c_str(),
+                 sizeof(chunk.fName) - 1);
   return storage;
 }
 
@@ -246,19 +255,22 @@ std::vector<uint8_t> Instance::SaveState() const
   const AAX_CTypeID chunkID = ChunkID();
   uint32_t size = 0;
   const AAX_Result sized = mEffect->GetChunkSize(chunkID, &size);
-  if (sized != AAX_SUCCESS) throw HostError("the instance gave no chunk size: " + ResultText(sized));
-  if (size > kMaxChunkBytes) throw HostError("the instance announced a chunk of " + std::to_string(size) + " bytes");
+  if (sized != AAX_SUCCESS)
+    throw HostError("the instance gave no chunk size: " + ResultText(sized));
+  if (size > kMaxChunkBytes)
+    throw HostError("the instance announced a chunk of " + std::to_string(size) + " bytes");
 
   ChunkStorage storage = NewChunk(chunkID, size);
   const AAX_Result got = mEffect->GetChunk(chunkID, storage.mChunk);
   if (got != AAX_SUCCESS) throw HostError("the instance gave no chunk: " + ResultText(got));
   const int32_t written = storage.mChunk->fSize;
   if (written < 0 || uint32_t(written) > size)
-    throw HostError("the instance filled a chunk of " + std::to_string(written) + " bytes after announcing " +
-                    std::to_string(size));
+    throw HostError("the instance filled a chunk of " + std::to_string(written) +
+                    " bytes after announcing " + std::to_string(size));
   for (size_t i = 0; i < kChunkGuardBytes; ++i)
     if (storage.Guard()[i] != kGuardByte)
-      throw HostError("the instance wrote past the " + std::to_string(size) + " chunk bytes it announced");
+      throw HostError("the instance wrote past the " + std::to_string(size) +
+                      " chunk bytes it announced");
   const auto* data = reinterpret_cast<const uint8_t*>(storage.mChunk->fData);
   return std::vector<uint8_t>(data, data + written);
 }
@@ -270,7 +282,8 @@ void Instance::LoadState(const std::vector<uint8_t>& bytes)
   ChunkStorage storage = NewChunk(chunkID, uint32_t(bytes.size()));
   if (!bytes.empty()) std::memcpy(storage.mChunk->fData, bytes.data(), bytes.size());
   const AAX_Result restored = mEffect->SetChunk(chunkID, storage.mChunk);
-  if (restored != AAX_SUCCESS) throw HostError("the instance refused the state: " + ResultText(restored));
+  if (restored != AAX_SUCCESS)
+    throw HostError("the instance refused the state: " + ResultText(restored));
 }
 
 void Instance::Render(const float* const* inputs, float* const* outputs, int frames)
@@ -278,6 +291,9 @@ void Instance::Render(const float* const* inputs, float* const* outputs, int fra
   mRecord->Render(inputs, outputs, frames);
 }
 
-void Instance::Idle() { mEffect->TimerWakeup(); }
+void Instance::Idle()
+{
+  mEffect->TimerWakeup();
+}
 
 } // namespace vunohost

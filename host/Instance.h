@@ -26,13 +26,13 @@ struct HostParameter
 {
   std::string mID;
   std::string mName;
-  double mDefault = 0.0;         // normalised
-  std::string mDisplayAtZero;    // display of normalised 0
-  std::string mDisplayAtOne;     // display of normalised 1
+  double mDefault = 0.0;      // normalised
+  std::string mDisplayAtZero; // display of normalised 0
+  std::string mDisplayAtOne;  // display of normalised 1
   std::string mDisplayOfDefault;
   bool mHasRange = false;
-  double mMinimum = 0.0;         // value at normalised 0, in the parameter's own unit
-  double mMaximum = 1.0;         // value at normalised 1
+  double mMinimum = 0.0; // value at normalised 0, in the parameter's own unit
+  double mMaximum = 1.0; // value at normalised 1
   bool mWholeNumbers = false;
 
   // Throws UsageError when `value` (in the parameter's own unit) lies outside the range, or is

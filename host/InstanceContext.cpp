@@ -31,8 +31,8 @@ std::string ToString(const std::vector<AutomationRecord>& records)
 }
 
 InstanceContext::InstanceContext(AAX_CSampleRate sampleRate, const ComponentDescription& component)
-  : mSampleRate(sampleRate), mInputFormat(component.InputStemFormat()),
-    mOutputFormat(component.OutputStemFormat())
+    : mSampleRate(sampleRate), mInputFormat(component.InputStemFormat()),
+      mOutputFormat(component.OutputStemFormat())
 {
   for (const FieldDescription& field : component.mFields)
     if (field.mKind == FieldKind::kDataInPort)

@@ -14,7 +14,8 @@ const struct
   int mNumber;
   const char* mName;
 } kSignals[] = {
-  {SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}, {SIGPIPE, "SIGPIPE"},
+    {SIGINT, "SIGINT"},   {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},
+    {SIGQUIT, "SIGQUIT"}, {SIGPIPE, "SIGPIPE"},
 };
 
 volatile std::sig_atomic_t sSignal = 0; // the first signal that arrived, 0 before
@@ -31,10 +32,14 @@ void InstallInterruptHandler()
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART; // blocking calls go on; the loops check the flag
-  for (const auto& signal : kSignals) sigaction(signal.mNumber, &action, nullptr);
+  for (const auto& signal : kSignals)
+    sigaction(signal.mNumber, &action, nullptr);
 }
 
-bool InterruptRequested() { return sSignal != 0; }
+bool InterruptRequested()
+{
+  return sSignal != 0;
+}
 
 std::string InterruptText()
 {

@@ -31,7 +31,10 @@ std::shared_ptr<Module> Module::Load(const std::string& path)
 
 Module::Module(std::string path) : mPath(std::move(path)) {}
 
-Module::~Module() { Unload(); }
+Module::~Module()
+{
+  Unload();
+}
 
 void* Module::Symbol(const char* name) const
 {
@@ -45,7 +48,8 @@ void Module::LoadAndRegister()
   struct stat status;
   if (stat(mPath.c_str(), &status) != 0)
     throw HostError("cannot load the module " + mPath + ": " + std::strerror(errno));
-  if (S_ISDIR(status.st_mode)) throw HostError("cannot load the module " + mPath + ": it is a directory");
+  if (S_ISDIR(status.st_mode))
+    throw HostError("cannot load the module " + mPath + ": it is a directory");
 
   // A name without a slash would make dlopen search the library path instead of this file.
   const std::string file = mPath.find('/') == std::string::npos ? "./" + mPath : mPath;
@@ -53,7 +57,8 @@ void Module::LoadAndRegister()
   if (!mLibrary)
   {
     const char* reason = dlerror();
-    throw HostError("cannot load the module " + mPath + ": " + (reason ? reason : "unknown reason"));
+    throw HostError("cannot load the module " + mPath + ": " +
+                    (reason ? reason : "unknown reason"));
   }
 
   mStartup = reinterpret_cast<ACFStartupProc>(Symbol("ACFStartup"));
@@ -83,11 +88,15 @@ void Module::LoadAndRegister()
   mDefinition = definition;
   mPackage = mHost.FindDefinition(definition);
   if (!mPackage)
-    throw HostError("the module " + mPath + " registered without handing back this host's plug-in definition");
+    throw HostError("the module " + mPath +
+                    " registered without handing back this host's plug-in definition");
   if (mPackage->mEffects.empty()) throw HostError("the module " + mPath + " describes no effect");
 }
 
-bool Module::CanUnloadNow() { return mCanUnloadNow && mCanUnloadNow(&mHost) == ACF_OK; }
+bool Module::CanUnloadNow()
+{
+  return mCanUnloadNow && mCanUnloadNow(&mHost) == ACF_OK;
+}
 
 bool Module::Unload()
 {

@@ -62,7 +62,7 @@ private:
   ACFGetSDKVersionProc mGetSDKVersion = nullptr;
   uint64_t mSDKVersion = 0;
   DescriptionHost mHost;
-  IACFUnknown* mDefinition = nullptr; // one reference, released by Unload
+  IACFUnknown* mDefinition = nullptr;           // one reference, released by Unload
   const PackageDescription* mPackage = nullptr; // owned by mHost
 };
 

@@ -69,13 +69,18 @@ int RunRender(const RenderOptions& options)
     const char* mOption;
     const std::optional<std::string>& mValue;
   } initial[] = {
-    {"Attack", "--attack", options.mAttack},    {"Sustain", "--sustain", options.mSustain},
-    {"Output", "--output", options.mOutputLevel}, {"Bypass", "--bypass", options.mBypass},
-    {"Oversampling", "--oversampling", options.mOversampling},
+      {"Attack", "--attack", options.mAttack},
+      {"Sustain", "--sustain", options.mSustain},
+      {"Output", "--output", options.mOutputLevel},
+      {"Bypass", "--bypass", options.mBypass},
+      {"Oversampling", "--oversampling", options.mOversampling},
   };
   for (const auto& option : initial)
-    if (option.mValue) request.mChanges.push_back(ParameterChangeTo(0, option.mName, *option.mValue, option.mOption));
-  for (const std::string& text : options.mSet) request.mChanges.push_back(ParseParameterChange(text));
+    if (option.mValue)
+      request.mChanges.push_back(
+          ParameterChangeTo(0, option.mName, *option.mValue, option.mOption));
+  for (const std::string& text : options.mSet)
+    request.mChanges.push_back(ParseParameterChange(text));
   request.mMasterBypass = options.mMasterBypass;
   request.mBlockFrames = options.mBlock;
   request.mCompensateLatency = !options.mNoCompensation;
@@ -89,11 +94,14 @@ int RunRender(const RenderOptions& options)
 std::string SummaryLine(const RenderReport& report)
 {
   std::string reports;
-  for (int32_t latency : report.mLatencyReports) reports += (reports.empty() ? "" : ", ") + std::to_string(latency);
+  for (int32_t latency : report.mLatencyReports)
+    reports += (reports.empty() ? "" : ", ") + std::to_string(latency);
   std::string line = "vuno-host: " + std::to_string(report.mFrames) + " frames, " +
-                     std::to_string(report.mSampleRate) + " Hz, " + std::to_string(report.mChannels) + " channel" +
-                     (report.mChannels == 1 ? "" : "s") + ", component " + report.mComponent + ", final latency " +
-                     std::to_string(report.mFinalLatency) + " (reported: " + (reports.empty() ? "none" : reports) + ")";
+                     std::to_string(report.mSampleRate) + " Hz, " +
+                     std::to_string(report.mChannels) + " channel" +
+                     (report.mChannels == 1 ? "" : "s") + ", component " + report.mComponent +
+                     ", final latency " + std::to_string(report.mFinalLatency) +
+                     " (reported: " + (reports.empty() ? "none" : reports) + ")";
   // No audio, no speed: a file of no frames renders in no audio time.
   if (report.mFrames > 0)
   {
@@ -110,7 +118,8 @@ RenderReport RenderAudio(const std::string& modulePath, RenderRequest request)
   std::shared_ptr<Module> module = LoadModule(modulePath);
   std::optional<ProgressBar> bar;
   if (isatty(STDERR_FILENO))
-    request.mProgress = [&bar](int64_t done, int64_t frames, int sampleRate) {
+    request.mProgress = [&bar](int64_t done, int64_t frames, int sampleRate)
+    {
       if (double(frames) < kProgressSeconds * sampleRate) return;
       if (!bar) bar.emplace();
       bar->Show(double(done) / double(frames));
@@ -125,30 +134,46 @@ RenderReport RenderAudio(const std::string& modulePath, RenderRequest request)
 Command SetupRenderCommand(CLI::App& app)
 {
   CLI::App* command = app.add_subcommand(
-    "render", "Render an audio file through the plug-in into a 32-bit float WAV of the same rate, channels "
-              "and length (mono files use the mono component, stereo files the stereo one)");
+      "render",
+      "Render an audio file through the plug-in into a 32-bit float WAV of the same rate, channels "
+      "and length (mono files use the mono component, stereo files the stereo one)");
   auto options = std::make_shared<RenderOptions>();
-  command->add_option("IN", options->mInput, "Audio file to render (any format libsndfile reads)")->required();
-  command->add_option("OUT", options->mOutput, "WAV file to write (RF64 beyond 4 GiB; never IN itself)")->required();
+  command->add_option("IN", options->mInput, "Audio file to render (any format libsndfile reads)")
+      ->required();
+  command
+      ->add_option("OUT", options->mOutput,
+                   "WAV file to write (RF64 beyond 4 GiB; never IN itself)")
+      ->required();
   command->add_option("--attack", options->mAttack, "Attack in dB (-15 to 15)")->type_name("FLOAT");
-  command->add_option("--sustain", options->mSustain, "Sustain in dB (-15 to 15)")->type_name("FLOAT");
-  command->add_option("--output", options->mOutputLevel, "Output level in dB (-15 to 15)")->type_name("FLOAT");
-  command->add_option("--bypass", options->mBypass, "Bypass: 1 processes (default), 0 passes the input through")
-    ->type_name("0|1");
-  command->add_option("--oversampling", options->mOversampling,
-                      "Oversampling: 0 off (default), 1 on (64 samples latency)")
-    ->type_name("0|1");
-  command->add_option("--set", options->mSet,
-                      "FRAME:NAME=VALUE: automate NAME (attack, sustain, output, bypass, oversampling, "
-                      "master-bypass) to VALUE from frame FRAME on; the host splits its block there. Repeatable")
-    ->allow_extra_args(false);
-  command->add_option("--block", options->mBlock, "Host block size in frames, 1 to 8192 (default 512)");
-  command->add_flag("--master-bypass", options->mMasterBypass, "Turn the host's master bypass on from the start");
+  command->add_option("--sustain", options->mSustain, "Sustain in dB (-15 to 15)")
+      ->type_name("FLOAT");
+  command->add_option("--output", options->mOutputLevel, "Output level in dB (-15 to 15)")
+      ->type_name("FLOAT");
+  command
+      ->add_option("--bypass", options->mBypass,
+                   "Bypass: 1 processes (default), 0 passes the input through")
+      ->type_name("0|1");
+  command
+      ->add_option("--oversampling", options->mOversampling,
+                   "Oversampling: 0 off (default), 1 on (64 samples latency)")
+      ->type_name("0|1");
+  command
+      ->add_option(
+          "--set", options->mSet,
+          "FRAME:NAME=VALUE: automate NAME (attack, sustain, output, bypass, oversampling, "
+          "master-bypass) to VALUE from frame FRAME on; the host splits its block there. "
+          "Repeatable")
+      ->allow_extra_args(false);
+  command->add_option("--block", options->mBlock,
+                      "Host block size in frames, 1 to 8192 (default 512)");
+  command->add_flag("--master-bypass", options->mMasterBypass,
+                    "Turn the host's master bypass on from the start");
   command->add_flag("--no-compensation", options->mNoCompensation,
                     "Write the raw output instead of shifting it by the final latency");
   command->add_option("--load-state", options->mLoadState,
                       "Restore this state chunk file (SetChunk) before the parameter options");
-  command->add_option("--save-state", options->mSaveState, "Write the state chunk (GetChunk) after the render");
+  command->add_option("--save-state", options->mSaveState,
+                      "Write the state chunk (GetChunk) after the render");
   AddModuleOption(*command, options->mModule);
   return {command, [options] { return RunRender(*options); }};
 }

@@ -27,19 +27,23 @@ void* RenderRecord::NewChannels(int channels, std::vector<float*>& pointers,
 {
   buffers.assign(size_t(std::max(channels, 0)), std::vector<float>(size_t(mMaxFrames), 0.0f));
   pointers.clear();
-  for (auto& buffer : buffers) pointers.push_back(buffer.data());
+  for (auto& buffer : buffers)
+    pointers.push_back(buffer.data());
   return pointers.data();
 }
 
-RenderRecord::RenderRecord(const ComponentDescription& component, const AAX_IEffectParameters& effect,
-                           const InstanceContext& context, int maxFrames)
-  : mContext(context), mMaxFrames(maxFrames)
+RenderRecord::RenderRecord(const ComponentDescription& component,
+                           const AAX_IEffectParameters& effect, const InstanceContext& context,
+                           int maxFrames)
+    : mContext(context), mMaxFrames(maxFrames)
 {
-  if (component.mProcedures.empty()) throw HostError("the component has no native render procedure");
+  if (component.mProcedures.empty())
+    throw HostError("the component has no native render procedure");
   mProcedure = component.mProcedures.front().mProcedure;
 
   AAX_CFieldIndex highest = -1;
-  for (const FieldDescription& field : component.mFields) highest = std::max(highest, field.mIndex);
+  for (const FieldDescription& field : component.mFields)
+    highest = std::max(highest, field.mIndex);
   mSlots.assign(size_t(highest + 1), nullptr);
 
   const int inputChannels = component.InputChannels();
@@ -69,8 +73,12 @@ RenderRecord::RenderRecord(const ComponentDescription& component, const AAX_IEff
       mClock = static_cast<int64_t*>(NewBlock(sizeof(int64_t)));
       slot = mClock;
       break;
-    case FieldKind::kSideChainIn: slot = NewBlock(sizeof(int32_t)); break; // 0: none connected
-    case FieldKind::kMidiNode: slot = NewBlock(kMidiNodeBytes); break;
+    case FieldKind::kSideChainIn:
+      slot = NewBlock(sizeof(int32_t));
+      break; // 0: none connected
+    case FieldKind::kMidiNode:
+      slot = NewBlock(kMidiNodeBytes);
+      break;
     case FieldKind::kMeters:
     {
       // An array of pointers to one float per meter, the floats right behind it.
@@ -78,7 +86,8 @@ RenderRecord::RenderRecord(const ComponentDescription& component, const AAX_IEff
       void* block = NewBlock(count * (sizeof(float*) + sizeof(float)));
       float** pointers = static_cast<float**>(block);
       float* values = reinterpret_cast<float*>(pointers + count);
-      for (size_t i = 0; i < count; ++i) pointers[i] = values + i;
+      for (size_t i = 0; i < count; ++i)
+        pointers[i] = values + i;
       slot = block;
       break;
     }
@@ -109,7 +118,8 @@ void RenderRecord::Render(const float* const* inputs, float* const* outputs, int
   for (size_t c = 0; c < mOutputs.size(); ++c)
     std::memset(mOutputs[c], 0, size_t(frames) * sizeof(float));
   if (mBufferLength) *mBufferLength = frames;
-  for (const PortSlot& port : mPorts) mContext.LatestPacket(port.mField, port.mPacket, port.mSize);
+  for (const PortSlot& port : mPorts)
+    mContext.LatestPacket(port.mField, port.mPacket, port.mSize);
 
   void* records[] = {mSlots.data()};
   mProcedure(records, records + 1);

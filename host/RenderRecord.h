@@ -42,7 +42,8 @@ private:
   // Zeroed storage of at least `bytes` bytes, aligned for any scalar.
   void* NewBlock(size_t bytes);
   // A channel buffer of MaxFrames() floats per channel; returns the channel-pointer array.
-  void* NewChannels(int channels, std::vector<float*>& pointers, std::vector<std::vector<float>>& buffers);
+  void* NewChannels(int channels, std::vector<float*>& pointers,
+                    std::vector<std::vector<float>>& buffers);
 
   struct PortSlot
   {
@@ -56,9 +57,9 @@ private:
   int mMaxFrames;
   std::vector<void*> mSlots;
   std::vector<std::unique_ptr<max_align_t[]>> mBlocks;
-  std::vector<float*> mInputs;   // the channel pointers slot 'audio inputs' points at
-  std::vector<float*> mOutputs;  // the same for 'audio outputs'
-  std::vector<std::vector<float>> mInputBuffers;  // the host's own channel buffers
+  std::vector<float*> mInputs;  // the channel pointers slot 'audio inputs' points at
+  std::vector<float*> mOutputs; // the same for 'audio outputs'
+  std::vector<std::vector<float>> mInputBuffers; // the host's own channel buffers
   std::vector<std::vector<float>> mOutputBuffers;
   std::vector<PortSlot> mPorts;
   int32_t* mBufferLength = nullptr;

@@ -28,7 +28,8 @@ std::string Display(const Instance& instance, const HostParameter& parameter, do
   const double low = std::fmin(parameter.mMinimum, parameter.mMaximum);
   const double high = std::fmax(parameter.mMinimum, parameter.mMaximum);
   const double limited = std::fmin(high, std::fmax(low, value));
-  const std::string text = "\"" + instance.DisplayText(parameter.mID, parameter.Normalize(limited)) + "\"";
+  const std::string text =
+      "\"" + instance.DisplayText(parameter.mID, parameter.Normalize(limited)) + "\"";
   if (std::isinf(value)) return text + " (infinite: restored as the range's end)";
   return limited == value ? text : text + " (outside the range: restored as the nearest end)";
 }
@@ -47,14 +48,18 @@ int RunStateShow(const std::string& path, const std::string& modulePath)
   const std::vector<uint8_t> bytes = ReadWholeFile(path, kMaxShownBytes);
   const StoredState state = ParseStoredState(bytes);
   if (bytes.size() != kStoredStateBytes)
-    Warn(path + " holds " + std::to_string(bytes.size()) + " bytes, not " + std::to_string(kStoredStateBytes) +
-         (bytes.size() < kStoredStateBytes ? "; showing what it holds" : "; the bytes after 52 are ignored"));
+    Warn(path + " holds " + std::to_string(bytes.size()) + " bytes, not " +
+         std::to_string(kStoredStateBytes) +
+         (bytes.size() < kStoredStateBytes ? "; showing what it holds"
+                                           : "; the bytes after 52 are ignored"));
 
   std::shared_ptr<Module> module = LoadModule(modulePath);
   std::ostringstream out;
   out << path << ": " << bytes.size() << " bytes\n";
-  out << "editor width      " << (state.mWidth ? std::to_string(*state.mWidth) : "(missing)") << "\n";
-  out << "editor height     " << (state.mHeight ? std::to_string(*state.mHeight) : "(missing)") << "\n";
+  out << "editor width      " << (state.mWidth ? std::to_string(*state.mWidth) : "(missing)")
+      << "\n";
+  out << "editor height     " << (state.mHeight ? std::to_string(*state.mHeight) : "(missing)")
+      << "\n";
   char scale[32] = "(missing)";
   if (state.mScale) std::snprintf(scale, sizeof(scale), "%g", double(*state.mScale));
   out << "editor scale      " << scale << "\n";
@@ -80,7 +85,8 @@ int RunStateShow(const std::string& path, const std::string& modulePath)
       if (readsAsZero) restored = "a restore sets 0" + (restored.empty() ? "" : ": " + restored);
       if (!held && !readsAsZero) restored = "a restore leaves it as it was";
       char line[96];
-      std::snprintf(line, sizeof(line), "%-17s %-12s ", name.c_str(), held ? Number(value).c_str() : "(missing)");
+      std::snprintf(line, sizeof(line), "%-17s %-12s ", name.c_str(),
+                    held ? Number(value).c_str() : "(missing)");
       out << line << restored << "\n";
     }
   }
@@ -94,8 +100,9 @@ Command SetupStateCommand(CLI::App& app)
 {
   CLI::App* command = app.add_subcommand("state", "Work with stored state chunk files");
   command->require_subcommand(1);
-  CLI::App* show = command->add_subcommand(
-    "show", "Show a state chunk file: the editor geometry and the five parameter values with the host's display");
+  CLI::App* show =
+      command->add_subcommand("show", "Show a state chunk file: the editor geometry and the five "
+                                      "parameter values with the host's display");
   auto path = std::make_shared<std::string>();
   auto modulePath = std::make_shared<std::string>();
   show->add_option("FILE", *path, "The chunk file (as --save-state writes it)")->required();

@@ -12,7 +12,8 @@ namespace
 uint64_t ReadLittleEndian(const std::vector<uint8_t>& bytes, size_t offset, size_t width)
 {
   uint64_t value = 0;
-  for (size_t i = 0; i < width; ++i) value |= uint64_t(bytes[offset + i]) << (8 * i);
+  for (size_t i = 0; i < width; ++i)
+    value |= uint64_t(bytes[offset + i]) << (8 * i);
   return value;
 }
 } // namespace

@@ -15,11 +15,11 @@ constexpr int kStoredParameterCount = 5;
 
 struct StoredState
 {
-  size_t mLength = 0;                // bytes in the file
-  std::optional<int32_t> mWidth;     // bytes 0..3
-  std::optional<int32_t> mHeight;    // bytes 4..7
-  std::optional<float> mScale;       // bytes 8..11
-  std::vector<double> mValues;       // the parameter values that are whole, in index order
+  size_t mLength = 0;             // bytes in the file
+  std::optional<int32_t> mWidth;  // bytes 0..3
+  std::optional<int32_t> mHeight; // bytes 4..7
+  std::optional<float> mScale;    // bytes 8..11
+  std::vector<double> mValues;    // the parameter values that are whole, in index order
 };
 
 StoredState ParseStoredState(const std::vector<uint8_t>& bytes);

@@ -17,7 +17,8 @@ constexpr int kMaxChunks = 1024;            // a header of more chunks before it
 uint64_t LittleEndian(const uint8_t* bytes, int width)
 {
   uint64_t value = 0;
-  for (int i = 0; i < width; ++i) value |= uint64_t(bytes[i]) << (8 * i);
+  for (int i = 0; i < width; ++i)
+    value |= uint64_t(bytes[i]) << (8 * i);
   return value;
 }
 
@@ -37,7 +38,8 @@ bool ReadAt(int descriptor, uint64_t offset, uint8_t* bytes, size_t size)
 std::optional<WavHeader> ReadHeader(int descriptor, uint64_t fileBytes)
 {
   uint8_t riff[12];
-  if (!ReadAt(descriptor, 0, riff, sizeof(riff)) || std::memcmp(riff + 8, "WAVE", 4) != 0) return std::nullopt;
+  if (!ReadAt(descriptor, 0, riff, sizeof(riff)) || std::memcmp(riff + 8, "WAVE", 4) != 0)
+    return std::nullopt;
   const bool rf64 = std::memcmp(riff, "RF64", 4) == 0 || std::memcmp(riff, "BW64", 4) == 0;
   if (!rf64 && std::memcmp(riff, "RIFF", 4) != 0) return std::nullopt;
 
@@ -95,7 +97,8 @@ std::optional<WavHeader> ReadWavHeader(const std::string& path)
   if (descriptor < 0) return std::nullopt;
   struct stat status;
   std::optional<WavHeader> header;
-  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) header = ReadHeader(descriptor, uint64_t(status.st_size));
+  if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode))
+    header = ReadHeader(descriptor, uint64_t(status.st_size));
   close(descriptor);
   return header;
 }

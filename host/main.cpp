@@ -5,11 +5,8 @@
 int main(int argc, char** argv)
 {
   static const vunohost::CommandSetup kCommands[] = {
-    vunohost::SetupInfoCommand,
-    vunohost::SetupRenderCommand,
-    vunohost::SetupDemoCommand,
-    vunohost::SetupStateCommand,
-    vunohost::SetupEditorCommand,
+      vunohost::SetupInfoCommand,  vunohost::SetupRenderCommand, vunohost::SetupDemoCommand,
+      vunohost::SetupStateCommand, vunohost::SetupEditorCommand,
   };
   return vunohost::RunHost(argc, argv, kCommands, sizeof(kCommands) / sizeof(kCommands[0]));
 }

@@ -30,14 +30,12 @@ AAX_Result RegisterComponentFromSetup(AAX_IEffectDescriptor* descriptor,
 
   AAX_CheckedResult err;
 
-  AAX_IComponentDescriptor* compDesc =
-      descriptor ? descriptor->NewComponentDescriptor() : nullptr;
+  AAX_IComponentDescriptor* compDesc = descriptor ? descriptor->NewComponentDescriptor() : nullptr;
   if (!compDesc) err = AAX_ERROR_NULL_OBJECT;
 
   auto placeholder = [&](AAX_CFieldIndex field)
   {
-    err = compDesc->AddPrivateData(field, kPlaceholderSize,
-                                   AAX_ePrivateDataOptions_DefaultOptions);
+    err = compDesc->AddPrivateData(field, kPlaceholderSize, AAX_ePrivateDataOptions_DefaultOptions);
   };
   auto nodeOrPlaceholder = [&](bool wanted, AAX_CFieldIndex field, AAX_EMIDINodeType nodeType,
                                const char* name, uint32_t channelMask)
@@ -50,9 +48,8 @@ AAX_Result RegisterComponentFromSetup(AAX_IEffectDescriptor* descriptor,
 
   nodeOrPlaceholder(setupInfo.mHasGlobalMidiNode, kFieldGlobalMidiNode, AAX_eMIDINodeType_Global,
                     setupInfo.mGlobalMidiNodeName, setupInfo.mGlobalMidiMask);
-  nodeOrPlaceholder(setupInfo.mHasInputMidiNode, kFieldInputMidiNode,
-                    AAX_eMIDINodeType_LocalInput, setupInfo.mInputMidiNodeName,
-                    setupInfo.mInputMidiChannelMask);
+  nodeOrPlaceholder(setupInfo.mHasInputMidiNode, kFieldInputMidiNode, AAX_eMIDINodeType_LocalInput,
+                    setupInfo.mInputMidiNodeName, setupInfo.mInputMidiChannelMask);
   nodeOrPlaceholder(setupInfo.mHasOutputMidiNode, kFieldOutputMidiNode,
                     AAX_eMIDINodeType_LocalOutput, setupInfo.mOutputMidiNodeName,
                     setupInfo.mOutputMidiChannelMask);
@@ -76,8 +73,7 @@ AAX_Result RegisterComponentFromSetup(AAX_IEffectDescriptor* descriptor,
   err = compDesc->AddClock(kFieldClock);
 
   if (setupInfo.mMeterCount > 0)
-    err = compDesc->AddMeters(kFieldMeters, setupInfo.mMeterIDs,
-                              uint32_t(setupInfo.mMeterCount));
+    err = compDesc->AddMeters(kFieldMeters, setupInfo.mMeterIDs, uint32_t(setupInfo.mMeterCount));
   else
     placeholder(kFieldMeters);
 
@@ -131,8 +127,8 @@ AAX_Result RegisterComponentFromSetup(AAX_IEffectDescriptor* descriptor,
   if (!setupInfo.mMultiMonoAllowed)
     err = properties->AddProperty(AAX_eProperty_Constraint_MultiMonoSupport, 0);
 
-  err = compDesc->AddProcessProc_Native(AAX_CIPlugParameters::RenderAudioProc, properties,
-                                        nullptr, nullptr, nullptr);
+  err = compDesc->AddProcessProc_Native(AAX_CIPlugParameters::RenderAudioProc, properties, nullptr,
+                                        nullptr, nullptr);
   err = descriptor->AddComponent(compDesc);
 
   return err;

@@ -21,9 +21,8 @@ AAX_Result AddEffectNames(const char* name, AAX_IEffectDescriptor* descriptor,
   while (true)
   {
     const size_t newline = names.find('\n', start);
-    const std::string piece = names.substr(start, newline == std::string::npos
-                                                      ? std::string::npos
-                                                      : newline - start);
+    const std::string piece =
+        names.substr(start, newline == std::string::npos ? std::string::npos : newline - start);
     if (piece.empty()) break;
     err |= descriptor->AddName(piece.c_str());
     collection->AddPackageName(piece.c_str());
@@ -103,18 +102,30 @@ int32_t StemFormatForChannels(const iplug::IOConfig& config, int direction, int 
   // Layout index in the upper 16 bits, channel count in the lower 16.
   switch (config.NChansOnBusSAFE(route, busIndex))
   {
-  case 1: return 0x00000001; // mono
-  case 2: return 0x00010002; // stereo
-  case 3: return 0x00020003;
-  case 4: return 0x000E0004;
-  case 5: return 0x00050005;
-  case 6: return 0x00060006;
-  case 7: return 0x000B0007;
-  case 8: return 0x000C0008;
-  case 9: return 0x00120009;
-  case 10: return 0x000D000A;
-  case 16: return 0x00130010;
-  default: return AAX_eStemFormat_None;
+  case 1:
+    return 0x00000001; // mono
+  case 2:
+    return 0x00010002; // stereo
+  case 3:
+    return 0x00020003;
+  case 4:
+    return 0x000E0004;
+  case 5:
+    return 0x00050005;
+  case 6:
+    return 0x00060006;
+  case 7:
+    return 0x000B0007;
+  case 8:
+    return 0x000C0008;
+  case 9:
+    return 0x00120009;
+  case 10:
+    return 0x000D000A;
+  case 16:
+    return 0x00130010;
+  default:
+    return AAX_eStemFormat_None;
   }
 }
 

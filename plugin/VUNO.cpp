@@ -57,7 +57,8 @@ VUNO::VUNO(const iplug::HostInstanceInfo& info) : iplug::IPlugAAX(info, MakeConf
     GetParam(kOversampling)->AddValueText(valueText.mValue, valueText.mText);
 
   // The engine (at rest since its construction) takes its settings from the defaults.
-  for (int paramIdx = 0; paramIdx < kParamCount; ++paramIdx) OnParamValueChanged(paramIdx);
+  for (int paramIdx = 0; paramIdx < kParamCount; ++paramIdx)
+    OnParamValueChanged(paramIdx);
 
   // Last, the editor's two functions: make-graphics bound to this object, then the layout.
   mGraphicsFactory = CreateEditorGraphicsFunction([this] { return CreateEditorGraphics(this); });
@@ -70,12 +71,23 @@ void VUNO::OnParamValueChanged(int paramIdx)
   const double value = GetParam(paramIdx)->Value();
   switch (paramIdx)
   {
-  case kAttack: mEngine.SetAttack(value); break;
-  case kSustain: mEngine.SetSustain(value); break;
-  case kOutput: mEngine.SetOutput(value); break;
-  case kBypass: mEngine.SetEngaged(value); break;
-  case kOversampling: mEngine.SetOversampling(value); break;
-  default: break;
+  case kAttack:
+    mEngine.SetAttack(value);
+    break;
+  case kSustain:
+    mEngine.SetSustain(value);
+    break;
+  case kOutput:
+    mEngine.SetOutput(value);
+    break;
+  case kBypass:
+    mEngine.SetEngaged(value);
+    break;
+  case kOversampling:
+    mEngine.SetOversampling(value);
+    break;
+  default:
+    break;
   }
 }
 
@@ -89,4 +101,7 @@ void VUNO::ProcessAudioBlock(iplug::sample** inputs, iplug::sample** outputs, in
   if (latency != mLatency) ReportLatency(latency);
 }
 
-void VUNO::ResetProcessing() { mEngine.Reset(); }
+void VUNO::ResetProcessing()
+{
+  mEngine.Reset();
+}

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Win32.h"
 #include "IPlugAAX.h"
 #include "VUNOEngine.h"
 #include "VUNOParameters.h"
+#include "Win32.h"
 
 class VUNO final : public iplug::IPlugAAX
 {

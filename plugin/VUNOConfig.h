@@ -6,7 +6,7 @@
 #include "AAX_Types.h"
 #include "VUNOVersion.h"
 
-constexpr const char* kPluginName = "VUNO";     // newline-separated name pieces for AAX
+constexpr const char* kPluginName = "VUNO"; // newline-separated name pieces for AAX
 constexpr const char* kProductName = "VUNO";
 constexpr const char* kMakerName = "Kelvance";
 constexpr const char* kChannelIOSpec = "1-1 2-2"; // mono to mono, stereo to stereo

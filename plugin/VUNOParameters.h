@@ -25,11 +25,11 @@ struct ParameterDefinition
 };
 
 inline constexpr ParameterDefinition kParameterDefinitions[kParamCount] = {
-  {kAttack, "Attack", false, 0.0, -15.0, 15.0, 0.1, "dB"},
-  {kSustain, "Sustain", false, 0.0, -15.0, 15.0, 0.1, "dB"},
-  {kOutput, "Output", false, 0.0, -15.0, 15.0, 0.1, "dB"},
-  {kBypass, "Bypass", true, 1.0, 0.0, 1.0, 1.0, ""},
-  {kOversampling, "Oversampling", true, 0.0, 0.0, 1.0, 1.0, ""},
+    {kAttack, "Attack", false, 0.0, -15.0, 15.0, 0.1, "dB"},
+    {kSustain, "Sustain", false, 0.0, -15.0, 15.0, 0.1, "dB"},
+    {kOutput, "Output", false, 0.0, -15.0, 15.0, 0.1, "dB"},
+    {kBypass, "Bypass", true, 1.0, 0.0, 1.0, 1.0, ""},
+    {kOversampling, "Oversampling", true, 0.0, 0.0, 1.0, 1.0, ""},
 };
 
 // Display texts of "Oversampling", added after the definitions, in this order.

@@ -47,10 +47,9 @@ extern "C"
 }
 
 // The names a host looks up, in the order above.
-constexpr const char* kACFExportNames[] = {"ACFStartup",        "ACFRegisterPlugin",
-                                           "ACFRegisterComponent", "ACFGetClassFactory",
-                                           "ACFCanUnloadNow",   "ACFShutdown",
-                                           "ACFGetSDKVersion"};
+constexpr const char* kACFExportNames[] = {
+    "ACFStartup",      "ACFRegisterPlugin", "ACFRegisterComponent", "ACFGetClassFactory",
+    "ACFCanUnloadNow", "ACFShutdown",       "ACFGetSDKVersion"};
 
 // The SDK version ACFGetSDKVersion reports: major << 32 | minor << 16 | patch.
 constexpr uint64_t kAAXSDKVersion = (uint64_t(2) << 32) | (uint64_t(4) << 16) | 1;

@@ -17,9 +17,9 @@ void ForwardAssertToHost(const char* file, int32_t line, const char* expression,
 } // namespace AAX
 
 // Reports `condition`, spelled as written, when it does not hold; goes on either way.
-#define AAX_ASSERT(condition)                                                                    \
-  do                                                                                             \
-  {                                                                                              \
-    if (!(condition))                                                                            \
-      AAX::ForwardAssertToHost(__FILE__, __LINE__, #condition, AAX::kAssertFlagsDefault);       \
+#define AAX_ASSERT(condition)                                                                      \
+  do                                                                                               \
+  {                                                                                                \
+    if (!(condition))                                                                              \
+      AAX::ForwardAssertToHost(__FILE__, __LINE__, #condition, AAX::kAssertFlagsDefault);          \
   } while (false)

@@ -2,7 +2,10 @@
 
 AAX_CEffectGUI::AAX_CEffectGUI() = default;
 
-AAX_CEffectGUI::~AAX_CEffectGUI() { Uninitialize(); }
+AAX_CEffectGUI::~AAX_CEffectGUI()
+{
+  Uninitialize();
+}
 
 ACFRESULT AAX_CEffectGUI::QueryInterface(const acfIID& iid, void** outInterface)
 {

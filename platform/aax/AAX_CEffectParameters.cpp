@@ -40,7 +40,10 @@ template <typename Interface> Interface* QueryHost(IACFUnknown* context, const a
 
 AAX_CEffectParameters::AAX_CEffectParameters() = default;
 
-AAX_CEffectParameters::~AAX_CEffectParameters() { ReleaseHostInterfaces(); }
+AAX_CEffectParameters::~AAX_CEffectParameters()
+{
+  ReleaseHostInterfaces();
+}
 
 ACFRESULT AAX_CEffectParameters::QueryInterface(const acfIID& iid, void** outInterface)
 {
@@ -69,7 +72,7 @@ AAX_Result AAX_CEffectParameters::Initialize(IACFUnknown* hostContext)
   ReleaseHostInterfaces();
   mController = QueryHost<AAX_IController>(hostContext, IID_AAX_IController);
   mAutomationDelegate =
-    QueryHost<AAX_IAutomationDelegate>(hostContext, IID_AAX_IAutomationDelegate);
+      QueryHost<AAX_IAutomationDelegate>(hostContext, IID_AAX_IAutomationDelegate);
   mParameterManager.SetAutomationDelegate(mAutomationDelegate);
   return EffectInit();
 }
@@ -117,39 +120,47 @@ AAX_Result AAX_CEffectParameters::GetParameterName(AAX_CParamID id, char* outNam
   return CopyText(parameter->Name(), outName, capacity);
 }
 
-AAX_Result AAX_CEffectParameters::GetParameterIsAutomatable(AAX_CParamID id, AAX_CBoolean* outAutomatable) const
+AAX_Result AAX_CEffectParameters::GetParameterIsAutomatable(AAX_CParamID id,
+                                                            AAX_CBoolean* outAutomatable) const
 {
   return ReadParameter(mParameterManager, id, outAutomatable,
-                       [](const AAX_IParameter& parameter) { return AAX_CBoolean(parameter.Automatable() ? 1 : 0); });
+                       [](const AAX_IParameter& parameter)
+                       { return AAX_CBoolean(parameter.Automatable() ? 1 : 0); });
 }
 
-AAX_Result AAX_CEffectParameters::GetParameterNumberOfSteps(AAX_CParamID id, int32_t* outSteps) const
+AAX_Result AAX_CEffectParameters::GetParameterNumberOfSteps(AAX_CParamID id,
+                                                            int32_t* outSteps) const
 {
   return ReadParameter(mParameterManager, id, outSteps,
-                       [](const AAX_IParameter& parameter) { return parameter.GetNumberOfSteps(); });
+                       [](const AAX_IParameter& parameter)
+                       { return parameter.GetNumberOfSteps(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterType(AAX_CParamID id, int32_t* outType) const
 {
   return ReadParameter(mParameterManager, id, outType,
-                       [](const AAX_IParameter& parameter) { return int32_t(parameter.GetType()); });
+                       [](const AAX_IParameter& parameter)
+                       { return int32_t(parameter.GetType()); });
 }
 
-AAX_Result AAX_CEffectParameters::GetParameterNormalizedValue(AAX_CParamID id, double* outValue) const
+AAX_Result AAX_CEffectParameters::GetParameterNormalizedValue(AAX_CParamID id,
+                                                              double* outValue) const
 {
   return ReadParameter(mParameterManager, id, outValue,
-                       [](const AAX_IParameter& parameter) { return parameter.GetNormalizedValue(); });
+                       [](const AAX_IParameter& parameter)
+                       { return parameter.GetNormalizedValue(); });
 }
 
-AAX_Result AAX_CEffectParameters::GetParameterDefaultNormalizedValue(AAX_CParamID id, double* outValue) const
+AAX_Result AAX_CEffectParameters::GetParameterDefaultNormalizedValue(AAX_CParamID id,
+                                                                     double* outValue) const
 {
   return ReadParameter(mParameterManager, id, outValue,
-                       [](const AAX_IParameter& parameter) { return parameter.GetNormalizedDefaultValue(); });
+                       [](const AAX_IParameter& parameter)
+                       { return parameter.GetNormalizedDefaultValue(); });
 }
 
 AAX_Result AAX_CEffectParameters::GetParameterStringFromValue(AAX_CParamID id,
-                                                              double normalizedValue,
-                                                              char* outText,
+                                                              double normalizedValue, char* outText,
                                                               int32_t capacity) const
 {
   const AAX_IParameter* parameter = mParameterManager.GetParameterByID(id);
@@ -234,4 +245,7 @@ AAX_Result AAX_CEffectParameters::ResetFieldData(AAX_CFieldIndex, void* data, ui
   return AAX_SUCCESS;
 }
 
-AAX_Result AAX_CEffectParameters::TimerWakeup() { return AAX_SUCCESS; }
+AAX_Result AAX_CEffectParameters::TimerWakeup()
+{
+  return AAX_SUCCESS;
+}

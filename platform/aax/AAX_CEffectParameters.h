@@ -35,7 +35,8 @@ public:
   AAX_Result GetParameterIDFromIndex(int32_t index, char* outID, int32_t capacity) const override;
   AAX_Result GetParameterIndex(AAX_CParamID id, int32_t* outIndex) const override;
   AAX_Result GetParameterName(AAX_CParamID id, char* outName, int32_t capacity) const override;
-  AAX_Result GetParameterIsAutomatable(AAX_CParamID id, AAX_CBoolean* outAutomatable) const override;
+  AAX_Result GetParameterIsAutomatable(AAX_CParamID id,
+                                       AAX_CBoolean* outAutomatable) const override;
   AAX_Result GetParameterNumberOfSteps(AAX_CParamID id, int32_t* outSteps) const override;
   AAX_Result GetParameterType(AAX_CParamID id, int32_t* outType) const override;
   AAX_Result GetParameterNormalizedValue(AAX_CParamID id, double* outValue) const override;
@@ -52,7 +53,8 @@ public:
   AAX_Result GetChunkSize(AAX_CTypeID chunkID, uint32_t* outSize) const override;
   AAX_Result GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* outChunk) const override;
   AAX_Result SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk) override;
-  AAX_Result CompareActiveChunk(const AAX_SPlugInChunk* chunk, AAX_CBoolean* outIsEqual) const override;
+  AAX_Result CompareActiveChunk(const AAX_SPlugInChunk* chunk,
+                                AAX_CBoolean* outIsEqual) const override;
   AAX_Result GetNumberOfChanges(int32_t* outCount) const override;
 
   // Default: the field zero-filled. Host thread.

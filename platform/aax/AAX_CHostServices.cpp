@@ -25,8 +25,8 @@ void AAX_CHostServices::Set(IACFUnknown* host)
   sInstance = new AAX_CHostServices(static_cast<AAX_IACFHostServices*>(services));
 }
 
-AAX_Result AAX_CHostServices::HandleAssertFailure(const char* file, int32_t line,
-                                                  const char* note, int32_t flags)
+AAX_Result AAX_CHostServices::HandleAssertFailure(const char* file, int32_t line, const char* note,
+                                                  int32_t flags)
 {
   if (!sInstance || !sInstance->mServices) return AAX_SUCCESS;
   return sInstance->mServices->HandleAssertFailure(file, line, note, flags);

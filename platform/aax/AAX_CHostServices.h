@@ -22,8 +22,7 @@ public:
 
   // printf-style trace, formatted into a fixed buffer (longer messages are cut), then handed
   // to the host. Any thread; does not allocate.
-  [[gnu::format(printf, 2, 3)]] static AAX_Result Trace(int32_t priority, const char* format,
-                                                        ...);
+  [[gnu::format(printf, 2, 3)]] static AAX_Result Trace(int32_t priority, const char* format, ...);
 
   ~AAX_CHostServices();
   AAX_CHostServices(const AAX_CHostServices&) = delete;

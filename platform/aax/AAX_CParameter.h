@@ -19,10 +19,9 @@ public:
   AAX_CParameter(AAX_CParamID identifier, const char* name, T defaultValue,
                  const AAX_ITaperDelegate<T>& taper, const AAX_IDisplayDelegate<T>& display,
                  bool automatable)
-    : mIdentifier(identifier ? identifier : ""), mName(name ? name : ""),
-      mTaper(taper.Clone()), mDisplay(display.Clone()),
-      mDefaultValue(mTaper->ConstrainRealValue(defaultValue)), mValue(mDefaultValue),
-      mAutomatable(automatable)
+      : mIdentifier(identifier ? identifier : ""), mName(name ? name : ""), mTaper(taper.Clone()),
+        mDisplay(display.Clone()), mDefaultValue(mTaper->ConstrainRealValue(defaultValue)),
+        mValue(mDefaultValue), mAutomatable(automatable)
   {
   }
 

@@ -30,5 +30,6 @@ AAX_IParameter* AAX_CParameterManager::GetParameterByID(AAX_CParamID id) const
 void AAX_CParameterManager::SetAutomationDelegate(AAX_IAutomationDelegate* delegate)
 {
   mAutomationDelegate = delegate;
-  for (auto& parameter : mParameters) parameter->SetAutomationDelegate(delegate);
+  for (auto& parameter : mParameters)
+    parameter->SetAutomationDelegate(delegate);
 }

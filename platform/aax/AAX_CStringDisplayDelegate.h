@@ -10,7 +10,7 @@ template <typename T> class AAX_CStringDisplayDelegate final : public AAX_IDispl
 {
 public:
   explicit AAX_CStringDisplayDelegate(std::vector<std::pair<T, std::string>> texts)
-    : mTexts(std::move(texts))
+      : mTexts(std::move(texts))
   {
   }
 

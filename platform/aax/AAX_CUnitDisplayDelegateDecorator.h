@@ -9,11 +9,11 @@ template <typename T> class AAX_CUnitDisplayDelegateDecorator final : public AAX
 {
 public:
   AAX_CUnitDisplayDelegateDecorator(const AAX_IDisplayDelegate<T>& inner, std::string unit)
-    : mInner(inner.Clone()), mUnit(std::move(unit))
+      : mInner(inner.Clone()), mUnit(std::move(unit))
   {
   }
   AAX_CUnitDisplayDelegateDecorator(const AAX_CUnitDisplayDelegateDecorator& other)
-    : mInner(other.mInner->Clone()), mUnit(other.mUnit)
+      : mInner(other.mInner->Clone()), mUnit(other.mUnit)
   {
   }
   AAX_CUnitDisplayDelegateDecorator& operator=(const AAX_CUnitDisplayDelegateDecorator&) = delete;

@@ -61,13 +61,13 @@
 #include "AAX_Types.h"
 #include "ACFUnknown.h"
 
-constexpr acfIID IID_AAX_IACFDescriptionHost{0x41415844'484F5354ull}; // "AAXDHOST"
-constexpr acfIID IID_AAX_IACFCollection{0x41415843'4F4C4C4Eull};      // "AAXCOLLN"
-constexpr acfIID IID_AAX_IACFEffectDescriptor{0x41415845'46445343ull}; // "AAXEFDSC"
+constexpr acfIID IID_AAX_IACFDescriptionHost{0x41415844'484F5354ull};     // "AAXDHOST"
+constexpr acfIID IID_AAX_IACFCollection{0x41415843'4F4C4C4Eull};          // "AAXCOLLN"
+constexpr acfIID IID_AAX_IACFEffectDescriptor{0x41415845'46445343ull};    // "AAXEFDSC"
 constexpr acfIID IID_AAX_IACFComponentDescriptor{0x41415843'50445343ull}; // "AAXCPDSC"
-constexpr acfIID IID_AAX_IACFPropertyMap{0x41415850'524D4150ull};     // "AAXPRMAP"
-constexpr acfIID IID_AAX_IACFPropertyMap_V2{0x41415850'524D5032ull};  // "AAXPRMP2"
-constexpr acfIID IID_AAX_IACFHostServices{0x41415848'53525643ull};    // "AAXHSRVC"
+constexpr acfIID IID_AAX_IACFPropertyMap{0x41415850'524D4150ull};         // "AAXPRMAP"
+constexpr acfIID IID_AAX_IACFPropertyMap_V2{0x41415850'524D5032ull};      // "AAXPRMP2"
+constexpr acfIID IID_AAX_IACFHostServices{0x41415848'53525643ull};        // "AAXHSRVC"
 
 // A component's property map.
 class AAX_IACFPropertyMap : public IACFUnknown

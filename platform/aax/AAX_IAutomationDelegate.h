@@ -3,8 +3,8 @@
 // Obtained like AAX_IController, with IID_AAX_IAutomationDelegate. Host threads only.
 #pragma once
 
-#include "ACFUnknown.h"
 #include "AAX_Types.h"
+#include "ACFUnknown.h"
 
 constexpr acfIID IID_AAX_IAutomationDelegate{0x4141585F'4155544Full};
 

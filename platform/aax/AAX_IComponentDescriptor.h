@@ -46,8 +46,7 @@ public:
   AAX_Result AddProcessProc_Native(void (*processProc)(TRecord* const[], const void*),
                                    AAX_IPropertyMap* properties,
                                    AAX_CInstanceInitProc instanceInitProc,
-                                   AAX_CBackgroundProc backgroundProc,
-                                   AAX_CSelector* outSelector)
+                                   AAX_CBackgroundProc backgroundProc, AAX_CSelector* outSelector)
   {
     return AddProcessProc_Native(reinterpret_cast<AAX_CProcessProc>(processProc), properties,
                                  instanceInitProc, backgroundProc, outSelector);

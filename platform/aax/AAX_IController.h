@@ -3,8 +3,8 @@
 // the host passes to AAX_IEffectParameters::Initialize (QueryInterface with IID_AAX_IController).
 #pragma once
 
-#include "ACFUnknown.h"
 #include "AAX_Types.h"
+#include "ACFUnknown.h"
 
 constexpr acfIID IID_AAX_IController{0x4141585F'43544C52ull};
 

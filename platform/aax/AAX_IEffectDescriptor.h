@@ -22,8 +22,7 @@ public:
   virtual AAX_Result AddProcPtr(AAX_CProcPtr procedure, AAX_CProcPtrID procID) = 0;
 
   // The same for a factory procedure of its own type.
-  template <typename TResult>
-  AAX_Result AddProcPtr(TResult* (*procedure)(), AAX_CProcPtrID procID)
+  template <typename TResult> AAX_Result AddProcPtr(TResult* (*procedure)(), AAX_CProcPtrID procID)
   {
     return AddProcPtr(reinterpret_cast<AAX_CProcPtr>(procedure), procID);
   }

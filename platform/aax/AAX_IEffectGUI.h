@@ -5,8 +5,8 @@
 #pragma once
 
 #include "AAX_IViewContainer.h"
-#include "ACFUnknown.h"
 #include "AAX_Types.h"
+#include "ACFUnknown.h"
 
 constexpr acfIID IID_AAX_IEffectGUI{0x4141585F'47554920ull};
 

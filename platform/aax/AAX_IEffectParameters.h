@@ -3,8 +3,8 @@
 // Strings cross the boundary as zero-terminated texts in buffers the caller provides.
 #pragma once
 
-#include "ACFUnknown.h"
 #include "AAX_Types.h"
+#include "ACFUnknown.h"
 
 constexpr acfIID IID_AAX_IEffectParameters{0x4141585F'45465050ull};
 
@@ -27,14 +27,17 @@ public:
   // Parameters, host threads.
   virtual AAX_Result GetNumberOfParameters(int32_t* outCount) const = 0;
   virtual AAX_Result GetMasterBypassParameter(char* outID, int32_t capacity) const = 0;
-  virtual AAX_Result GetParameterIDFromIndex(int32_t index, char* outID, int32_t capacity) const = 0;
+  virtual AAX_Result GetParameterIDFromIndex(int32_t index, char* outID,
+                                             int32_t capacity) const = 0;
   virtual AAX_Result GetParameterIndex(AAX_CParamID id, int32_t* outIndex) const = 0;
   virtual AAX_Result GetParameterName(AAX_CParamID id, char* outName, int32_t capacity) const = 0;
-  virtual AAX_Result GetParameterIsAutomatable(AAX_CParamID id, AAX_CBoolean* outAutomatable) const = 0;
+  virtual AAX_Result GetParameterIsAutomatable(AAX_CParamID id,
+                                               AAX_CBoolean* outAutomatable) const = 0;
   virtual AAX_Result GetParameterNumberOfSteps(AAX_CParamID id, int32_t* outSteps) const = 0;
   virtual AAX_Result GetParameterType(AAX_CParamID id, int32_t* outType) const = 0;
   virtual AAX_Result GetParameterNormalizedValue(AAX_CParamID id, double* outValue) const = 0;
-  virtual AAX_Result GetParameterDefaultNormalizedValue(AAX_CParamID id, double* outValue) const = 0;
+  virtual AAX_Result GetParameterDefaultNormalizedValue(AAX_CParamID id,
+                                                        double* outValue) const = 0;
   // The host's display of a normalised value: number, unit, as the parameter's display shows it.
   virtual AAX_Result GetParameterStringFromValue(AAX_CParamID id, double normalizedValue,
                                                  char* outText, int32_t capacity) const = 0;
@@ -51,7 +54,8 @@ public:
   virtual AAX_Result GetChunkSize(AAX_CTypeID chunkID, uint32_t* outSize) const = 0;
   virtual AAX_Result GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* outChunk) const = 0;
   virtual AAX_Result SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk) = 0;
-  virtual AAX_Result CompareActiveChunk(const AAX_SPlugInChunk* chunk, AAX_CBoolean* outIsEqual) const = 0;
+  virtual AAX_Result CompareActiveChunk(const AAX_SPlugInChunk* chunk,
+                                        AAX_CBoolean* outIsEqual) const = 0;
   virtual AAX_Result GetNumberOfChanges(int32_t* outCount) const = 0;
 
   // Render records: the host initialises every private-data field of a new record with this.

@@ -3,8 +3,8 @@
 // Implemented by the host; the host's GUI thread is the only one that uses it.
 #pragma once
 
-#include "ACFUnknown.h"
 #include "AAX_Types.h"
+#include "ACFUnknown.h"
 
 constexpr acfIID IID_AAX_IViewContainer{0x4141585F'56494557ull};
 

@@ -5,8 +5,8 @@
 
 #include "AAX_Errors.h"
 
-using AAX_CTypeID = uint32_t;     // four-character code, first character most significant
-using AAX_CFieldIndex = int32_t;  // slot of a render record
+using AAX_CTypeID = uint32_t;    // four-character code, first character most significant
+using AAX_CFieldIndex = int32_t; // slot of a render record
 using AAX_CPropertyValue = int32_t;
 using AAX_CParamID = const char*; // host parameter identifier, "1" to "5" for VUNO
 using AAX_CSampleRate = float;
@@ -27,7 +27,10 @@ enum AAX_EStemFormat : int32_t
   AAX_eStemFormat_None = int32_t(0xFF9C0000),
 };
 
-constexpr int32_t AAX_STEM_FORMAT_CHANNEL_COUNT(int32_t format) { return format & 0xFFFF; }
+constexpr int32_t AAX_STEM_FORMAT_CHANNEL_COUNT(int32_t format)
+{
+  return format & 0xFFFF;
+}
 
 // The stored state chunk as the host hands it over. fData holds fSize bytes.
 struct AAX_SPlugInChunkHeader

@@ -27,8 +27,7 @@ public:
   AAX_Result AddPrivateData(AAX_CFieldIndex field, int32_t dataSize, int32_t options) override;
   AAX_Result AddMeters(AAX_CFieldIndex field, const AAX_CTypeID* meterIDs,
                        uint32_t meterCount) override;
-  AAX_Result AddAuxOutputStem(AAX_CFieldIndex field, int32_t stemFormat,
-                              const char* name) override;
+  AAX_Result AddAuxOutputStem(AAX_CFieldIndex field, int32_t stemFormat, const char* name) override;
   AAX_Result AddDataInPort(AAX_CFieldIndex field, uint32_t packetSize,
                            AAX_EDataInPortType portType) override;
   AAX_IPropertyMap* NewPropertyMap() override;

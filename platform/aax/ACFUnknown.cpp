@@ -5,11 +5,20 @@ namespace
 std::atomic<int32_t> sActiveObjects{0};
 }
 
-CACFUnknown::CACFUnknown() { sActiveObjects.fetch_add(1); }
+CACFUnknown::CACFUnknown()
+{
+  sActiveObjects.fetch_add(1);
+}
 
-CACFUnknown::~CACFUnknown() { sActiveObjects.fetch_sub(1); }
+CACFUnknown::~CACFUnknown()
+{
+  sActiveObjects.fetch_sub(1);
+}
 
-acfUInt32 CACFUnknown::InternalAddRef() { return mRefCount.fetch_add(1) + 1; }
+acfUInt32 CACFUnknown::InternalAddRef()
+{
+  return mRefCount.fetch_add(1) + 1;
+}
 
 acfUInt32 CACFUnknown::InternalRelease()
 {
@@ -22,4 +31,7 @@ acfUInt32 CACFUnknown::InternalRelease()
   return count;
 }
 
-int32_t CACFUnknown::GetActiveObjectCount() { return sActiveObjects.load(); }
+int32_t CACFUnknown::GetActiveObjectCount()
+{
+  return sActiveObjects.load();
+}

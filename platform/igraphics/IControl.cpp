@@ -11,7 +11,7 @@ namespace igraphics
 {
 
 IControl::IControl(const IRECT& bounds, int paramIdx, IActionFunction actionFunc)
-  : mActionHandler(std::move(actionFunc)), mRECT(bounds), mParamIdx(paramIdx)
+    : mActionHandler(std::move(actionFunc)), mRECT(bounds), mParamIdx(paramIdx)
 {
 }
 

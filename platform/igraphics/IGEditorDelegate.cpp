@@ -79,9 +79,11 @@ void IGEditorDelegate::SendParameterValueFromDelegate(int paramIdx, double value
   std::lock_guard<std::recursive_mutex> lock(mEditorLock);
   if (!mGraphics || paramIdx < 0 || paramIdx >= NParams()) return;
   const double normalizedValue = normalized ? value : GetParam(paramIdx)->NormalizeValue(value);
-  mGraphics->ForAllControls([paramIdx, normalizedValue](IControl& control) {
-    if (control.GetParamIdx() == paramIdx) control.SetValueFromDelegate(normalizedValue);
-  });
+  mGraphics->ForAllControls(
+      [paramIdx, normalizedValue](IControl& control)
+      {
+        if (control.GetParamIdx() == paramIdx) control.SetValueFromDelegate(normalizedValue);
+      });
 }
 
 void IGEditorDelegate::SendAllParameterValuesToUI()

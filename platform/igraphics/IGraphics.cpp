@@ -11,12 +11,15 @@ namespace igraphics
 {
 
 IGraphics::IGraphics(IGEditorDelegate& delegate, int width, int height, int fps, float scale)
-  : mDelegate(&delegate), mSurfaceWidth(width), mSurfaceHeight(height), mFPS(fps),
-    mDrawScale(scale), mMinScale(scale / 2.0f), mMaxScale(scale * 2.0f)
+    : mDelegate(&delegate), mSurfaceWidth(width), mSurfaceHeight(height), mFPS(fps),
+      mDrawScale(scale), mMinScale(scale / 2.0f), mMaxScale(scale * 2.0f)
 {
 }
 
-IGraphics::~IGraphics() { DeleteAllControls(); }
+IGraphics::~IGraphics()
+{
+  DeleteAllControls();
+}
 
 void IGraphics::DeleteAllControls()
 {
@@ -47,10 +50,12 @@ void IGraphics::SetSizeAndScale(int width, int height, float scale, bool resizeP
   mDrawScale = ClampDrawScale(scale);
   // A resize never runs the layout again here: this toolkit's editors are laid out once,
   // whatever mRelayoutOnResize says, and their controls follow through OnResize.
-  ForAllControls([](IControl& control) {
-    control.OnResize();
-    control.SetDirty(false);
-  });
+  ForAllControls(
+      [](IControl& control)
+      {
+        control.OnResize();
+        control.SetDirty(false);
+      });
   if (resizePlatformWindow) mPendingWindowResize = true;
 }
 
@@ -58,10 +63,12 @@ void IGraphics::SetScreenScale(float scale)
 {
   if (!std::isfinite(scale) || scale <= 0.0f || scale == mScreenScale) return;
   mScreenScale = scale;
-  ForAllControls([](IControl& control) {
-    control.OnRescale();
-    control.SetDirty(false);
-  });
+  ForAllControls(
+      [](IControl& control)
+      {
+        control.OnRescale();
+        control.SetDirty(false);
+      });
   mPendingWindowResize = true;
 }
 
@@ -77,8 +84,7 @@ void IGraphics::TellHostViewSize()
   if (mHostViewResized) mHostViewResized(WindowWidth(), WindowHeight());
 }
 
-void IGraphics::SetHostViewHandlers(ParamMouseDownFunc paramMouseDown,
-                                    ViewResizedFunc viewResized)
+void IGraphics::SetHostViewHandlers(ParamMouseDownFunc paramMouseDown, ViewResizedFunc viewResized)
 {
   mHostParamMouseDown = std::move(paramMouseDown);
   mHostViewResized = std::move(viewResized);
@@ -150,9 +156,11 @@ IControl* IGraphics::GetBubbleControl(int index) const
 
 void IGraphics::ForAllControls(const std::function<void(IControl&)>& func) const
 {
-  for (const auto& control : mControls) func(*control);
+  for (const auto& control : mControls)
+    func(*control);
   if (mCornerResizer) func(*mCornerResizer);
-  for (const auto& bubble : mBubbleControls) func(*bubble);
+  for (const auto& bubble : mBubbleControls)
+    func(*bubble);
 }
 
 void IGraphics::SetAllControlsDirty()

@@ -133,7 +133,8 @@ bool IGraphics::CreateDrawContext()
   for (auto& [id, font] : mFonts)
     font.mHandle = nvgCreateFontMem(
         mVG, id.c_str(), static_cast<unsigned char*>(const_cast<void*>(font.mData)), font.mSize, 0);
-  for (auto& entry : mBitmapStore) UploadBitmap(entry.second);
+  for (auto& entry : mBitmapStore)
+    UploadBitmap(entry.second);
   return true;
 }
 
@@ -145,7 +146,8 @@ void IGraphics::DestroyDrawContext()
     if (entry.second.mBitmap->mImage) nvgDeleteImage(mVG, entry.second.mBitmap->mImage);
     entry.second.mBitmap->mImage = 0;
   }
-  for (auto& entry : mFonts) entry.second.mHandle = -1;
+  for (auto& entry : mFonts)
+    entry.second.mHandle = -1;
   nvgDeleteGL2(mVG);
   mVG = nullptr;
 }
@@ -165,15 +167,17 @@ bool IGraphics::DrawFrame(bool force)
   glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   // Logical coordinates throughout: NanoVG maps them to window pixels by the total scale.
   nvgBeginFrame(mVG, windowWidth / scale, windowHeight / scale, scale);
-  ForAllControls([this](IControl& control) {
-    if (!control.IsHidden())
-    {
-      nvgSave(mVG);
-      control.Draw(*this);
-      nvgRestore(mVG);
-    }
-    control.ClearDirty();
-  });
+  ForAllControls(
+      [this](IControl& control)
+      {
+        if (!control.IsHidden())
+        {
+          nvgSave(mVG);
+          control.Draw(*this);
+          nvgRestore(mVG);
+        }
+        control.ClearDirty();
+      });
   nvgEndFrame(mVG);
   ++mFramesDrawn;
   return true;
@@ -194,8 +198,8 @@ void IGraphics::DrawBitmapFrame(const IBitmap& bitmap, const IRECT& dest, int fr
   const float sy = dest.H() / frameHeight;
   const float originX = dest.L - (horizontal ? (frame - 1) * frameWidth * sx : 0.0f);
   const float originY = dest.T - (horizontal ? 0.0f : (frame - 1) * frameHeight * sy);
-  NVGpaint paint = nvgImagePattern(mVG, originX, originY, api->mWidth * sx, api->mHeight * sy,
-                                   0.0f, api->mImage, 1.0f);
+  NVGpaint paint = nvgImagePattern(mVG, originX, originY, api->mWidth * sx, api->mHeight * sy, 0.0f,
+                                   api->mImage, 1.0f);
   // No edge antialiasing: its fringe would sample beyond the frame.
   nvgShapeAntiAlias(mVG, 0);
   nvgBeginPath(mVG);
@@ -255,15 +259,33 @@ int TextAlignment(const IText& text, const IRECT& bounds, float& x, float& y)
   int align = 0;
   switch (text.mAlign)
   {
-  case EAlign::Near: align |= NVG_ALIGN_LEFT; x = bounds.L; break;
-  case EAlign::Center: align |= NVG_ALIGN_CENTER; x = bounds.MW(); break;
-  case EAlign::Far: align |= NVG_ALIGN_RIGHT; x = bounds.R; break;
+  case EAlign::Near:
+    align |= NVG_ALIGN_LEFT;
+    x = bounds.L;
+    break;
+  case EAlign::Center:
+    align |= NVG_ALIGN_CENTER;
+    x = bounds.MW();
+    break;
+  case EAlign::Far:
+    align |= NVG_ALIGN_RIGHT;
+    x = bounds.R;
+    break;
   }
   switch (text.mVAlign)
   {
-  case EVAlign::Top: align |= NVG_ALIGN_TOP; y = bounds.T; break;
-  case EVAlign::Middle: align |= NVG_ALIGN_MIDDLE; y = bounds.MH(); break;
-  case EVAlign::Bottom: align |= NVG_ALIGN_BOTTOM; y = bounds.B; break;
+  case EVAlign::Top:
+    align |= NVG_ALIGN_TOP;
+    y = bounds.T;
+    break;
+  case EVAlign::Middle:
+    align |= NVG_ALIGN_MIDDLE;
+    y = bounds.MH();
+    break;
+  case EVAlign::Bottom:
+    align |= NVG_ALIGN_BOTTOM;
+    y = bounds.B;
+    break;
   }
   return align;
 }

@@ -8,7 +8,7 @@ namespace igraphics
 {
 
 IText::IText(float size, const IColor& color, const char* font, EAlign align, EVAlign valign)
-  : mSize(size), mFGColor(color), mAlign(align), mVAlign(valign)
+    : mSize(size), mFGColor(color), mAlign(align), mVAlign(valign)
 {
   if (font)
   {
@@ -20,8 +20,7 @@ IText::IText(float size, const IColor& color, const char* font, EAlign align, EV
 const IText DEFAULT_TEXT{14.0f, COLOR_BLACK, "Roboto-Regular"};
 
 IBitmap::IBitmap(APIBitmap* bitmap, int nFrames, bool framesAreHorizontal, const char* name)
-  : mAPIBitmap(bitmap), mFramesAreHorizontal(framesAreHorizontal),
-    mResourceName(name ? name : "")
+    : mAPIBitmap(bitmap), mFramesAreHorizontal(framesAreHorizontal), mResourceName(name ? name : "")
 {
   if (bitmap && bitmap->mScale > 0 && nFrames > 0)
   {

@@ -73,7 +73,10 @@ struct IRECT
   {
     return IRECT(L - padding, T - padding, R + padding, B + padding);
   }
-  constexpr IRECT GetTranslated(float x, float y) const { return IRECT(L + x, T + y, R + x, B + y); }
+  constexpr IRECT GetTranslated(float x, float y) const
+  {
+    return IRECT(L + x, T + y, R + x, B + y);
+  }
   constexpr bool operator==(const IRECT& o) const
   {
     return L == o.L && T == o.T && R == o.R && B == o.B;
@@ -144,10 +147,10 @@ struct IMouseMod
 // store; controls only point at it.
 struct APIBitmap
 {
-  int mImage = 0;      // NanoVG image handle, 0 when not uploaded
-  int mWidth = 0;      // stored pixels
+  int mImage = 0; // NanoVG image handle, 0 when not uploaded
+  int mWidth = 0; // stored pixels
   int mHeight = 0;
-  int mScale = 1;      // the scale of the resource variant: 2 for a "@2x" picture
+  int mScale = 1;            // the scale of the resource variant: 2 for a "@2x" picture
   std::string mResourceName; // the resource it was found under, e.g. "BG@2x.png"
 };
 

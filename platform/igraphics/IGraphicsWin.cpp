@@ -19,9 +19,18 @@ namespace igraphics
 
 namespace
 {
-Display* AsDisplay(void* display) { return static_cast<Display*>(display); }
-Window AsWindow(HWND window) { return static_cast<Window>(reinterpret_cast<uintptr_t>(window)); }
-HWND AsHWND(Window window) { return reinterpret_cast<HWND>(static_cast<uintptr_t>(window)); }
+Display* AsDisplay(void* display)
+{
+  return static_cast<Display*>(display);
+}
+Window AsWindow(HWND window)
+{
+  return static_cast<Window>(reinterpret_cast<uintptr_t>(window));
+}
+HWND AsHWND(Window window)
+{
+  return reinterpret_cast<HWND>(static_cast<uintptr_t>(window));
+}
 
 constexpr auto kTickPeriod = std::chrono::microseconds(1000000 / 60);
 
@@ -39,11 +48,14 @@ IMouseMod ModifiersOf(unsigned int state)
 } // namespace
 
 IGraphicsWin::IGraphicsWin(IGEditorDelegate& delegate, int width, int height, int fps, float scale)
-  : IGraphics(delegate, width, height, fps, scale)
+    : IGraphics(delegate, width, height, fps, scale)
 {
 }
 
-IGraphicsWin::~IGraphicsWin() { ClosePlatformWindow(); }
+IGraphicsWin::~IGraphicsWin()
+{
+  ClosePlatformWindow();
+}
 
 void* IGraphicsWin::OpenPlatformWindow(void* parent)
 {
@@ -58,8 +70,18 @@ void* IGraphicsWin::OpenPlatformWindow(void* parent)
   Display* display = parent ? XOpenDisplay(nullptr) : nullptr;
   if (!display) return IGraphics::OpenPlatformWindow(parent); // no platform window: layout only
 
-  int attributes[] = {GLX_RGBA,        GLX_DOUBLEBUFFER, GLX_RED_SIZE,   8, GLX_GREEN_SIZE, 8,
-                      GLX_BLUE_SIZE,   8,                GLX_ALPHA_SIZE, 8, GLX_STENCIL_SIZE, 8,
+  int attributes[] = {GLX_RGBA,
+                      GLX_DOUBLEBUFFER,
+                      GLX_RED_SIZE,
+                      8,
+                      GLX_GREEN_SIZE,
+                      8,
+                      GLX_BLUE_SIZE,
+                      8,
+                      GLX_ALPHA_SIZE,
+                      8,
+                      GLX_STENCIL_SIZE,
+                      8,
                       None};
   XVisualInfo* visual = glXChooseVisual(display, DefaultScreen(display), attributes);
   if (!visual)
@@ -76,11 +98,10 @@ void* IGraphicsWin::OpenPlatformWindow(void* parent)
   windowAttributes.border_pixel = 0;
   windowAttributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
                                 PointerMotionMask | LeaveWindowMask | StructureNotifyMask;
-  const Window window =
-      XCreateWindow(display, parentWindow, 0, 0, static_cast<unsigned>(std::max(1, WindowWidth())),
-                    static_cast<unsigned>(std::max(1, WindowHeight())), 0, visual->depth,
-                    InputOutput, visual->visual, CWColormap | CWBorderPixel | CWEventMask,
-                    &windowAttributes);
+  const Window window = XCreateWindow(
+      display, parentWindow, 0, 0, static_cast<unsigned>(std::max(1, WindowWidth())),
+      static_cast<unsigned>(std::max(1, WindowHeight())), 0, visual->depth, InputOutput,
+      visual->visual, CWColormap | CWBorderPixel | CWEventMask, &windowAttributes);
   mWindow = AsHWND(window);
   mGLContext = glXCreateContext(display, visual, nullptr, True);
   XFree(visual);
@@ -198,11 +219,13 @@ void IGraphicsWin::Print()
   {
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, window, &attributes);
-    mPrintPixmap = XCreatePixmap(display, window, static_cast<unsigned>(width),
-                                 static_cast<unsigned>(height), static_cast<unsigned>(attributes.depth));
-    XImage* image = XCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap,
-                                 0, reinterpret_cast<char*>(pixels.data()), static_cast<unsigned>(width),
-                                 static_cast<unsigned>(height), 32, width * 4);
+    mPrintPixmap =
+        XCreatePixmap(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                      static_cast<unsigned>(attributes.depth));
+    XImage* image =
+        XCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap,
+                     0, reinterpret_cast<char*>(pixels.data()), static_cast<unsigned>(width),
+                     static_cast<unsigned>(height), 32, width * 4);
     if (image)
     {
       const uint16_t probe = 1; // the pixels are in this machine's byte order
@@ -234,7 +257,9 @@ void IGraphicsWin::Print()
 std::vector<uint32_t> IGraphicsWin::DrawAndRead(int width, int height)
 {
   std::vector<uint32_t> pixels;
-  while (glGetError() != GL_NO_ERROR) {}
+  while (glGetError() != GL_NO_ERROR)
+  {
+  }
   if (!DrawFrame(true)) return pixels;
   // The back buffer holds the whole window, whatever part of it the screen shows.
   pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -333,7 +358,8 @@ void IGraphicsWin::HandleEvent(void* xevent)
   case LeaveNotify:
     if (!mCaptured) OnMouseOut();
     break;
-  default: break;
+  default:
+    break;
   }
 }
 

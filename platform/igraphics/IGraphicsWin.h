@@ -87,13 +87,13 @@ private:
   unsigned long mPrintReplyAtom = 0;
   unsigned long mPrintRequester = 0; // the window to answer; 0 without a pending request
   unsigned long mPrintPixmap = 0;    // the last print's pixels
-  bool mCaptured = false;     // capture, tracked by the window itself (X has no query)
+  bool mCaptured = false;            // capture, tracked by the window itself (X has no query)
   int mButtonsDown = 0;
-  float mLastX = 0.0f;        // the pointer's last logical position, for drag deltas
+  float mLastX = 0.0f; // the pointer's last logical position, for drag deltas
   float mLastY = 0.0f;
-  bool mTickPending = false;  // a tick arrived since the last DisplayTick
+  bool mTickPending = false; // a tick arrived since the last DisplayTick
   int mDisplayTicks = 0;
-  bool mExposed = false;      // the window needs a full frame
+  bool mExposed = false; // the window needs a full frame
 
   // Tick thread: posts ClientMessage ticks through its own connection.
   std::thread mTickThread;

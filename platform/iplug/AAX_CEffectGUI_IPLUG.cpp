@@ -22,7 +22,10 @@ uint32_t AAXModifiersOf(const igraphics::IMouseMod& mod)
 }
 } // namespace
 
-AAX_CEffectGUI_IPLUG::~AAX_CEffectGUI_IPLUG() { Uninitialize(); }
+AAX_CEffectGUI_IPLUG::~AAX_CEffectGUI_IPLUG()
+{
+  Uninitialize();
+}
 
 void AAX_CEffectGUI_IPLUG::CreateViewContents()
 {
@@ -39,11 +42,13 @@ void AAX_CEffectGUI_IPLUG::CreateViewContainer()
   if (!ui) return;
   IPlugAAX* plug = mPlug;
   ui->SetHostViewHandlers(
-      [container, plug](int paramIdx, const igraphics::IMouseMod& mod) {
+      [container, plug](int paramIdx, const igraphics::IMouseMod& mod)
+      {
         return container->HandleParameterMouseDown(plug->GetAAXParamID(paramIdx),
                                                    AAXModifiersOf(mod)) == AAX_SUCCESS;
       },
-      [container](int width, int height) {
+      [container](int width, int height)
+      {
         AAX_Point size;
         size.horz = static_cast<float>(width);
         size.vert = static_cast<float>(height);
@@ -85,4 +90,7 @@ AAX_Result AAX_CEffectGUI_IPLUG::TimerWakeup()
 } // namespace iplug
 
 // Procedure 1 of the effect description: a new editor object, not yet bound to an instance.
-AAX_IEffectGUI* CreateEffectGuiProc() { return new iplug::AAX_CEffectGUI_IPLUG(); }
+AAX_IEffectGUI* CreateEffectGuiProc()
+{
+  return new iplug::AAX_CEffectGUI_IPLUG();
+}

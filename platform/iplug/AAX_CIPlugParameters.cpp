@@ -31,8 +31,7 @@ void AAX_CIPlugParameters::RenderAudioProc(RenderInfo* const inInstancesBegin[],
   for (RenderInfo* const* record = inInstancesBegin; record < end; ++record)
   {
     RenderInfo* renderInfo = *record;
-    if (!renderInfo || !renderInfo->mPrivateData || !renderInfo->mPrivateData->mInstance)
-      continue;
+    if (!renderInfo || !renderInfo->mPrivateData || !renderInfo->mPrivateData->mInstance) continue;
     renderInfo->mPrivateData->mInstance->RenderHostBlock(renderInfo);
   }
 }

@@ -11,18 +11,21 @@ IEditorDelegate::IEditorDelegate(int nParams)
   // The destructor does not run for a constructor that throws: give back what was made.
   try
   {
-    for (int i = 0; i < nParams; ++i) mParams.push_back(new IParam());
+    for (int i = 0; i < nParams; ++i)
+      mParams.push_back(new IParam());
   }
   catch (...)
   {
-    for (IParam* param : mParams) delete param;
+    for (IParam* param : mParams)
+      delete param;
     throw;
   }
 }
 
 IEditorDelegate::~IEditorDelegate()
 {
-  for (IParam* param : mParams) delete param;
+  for (IParam* param : mParams)
+    delete param;
 }
 
 void IEditorDelegate::OnParamChange(int paramIdx, EParamSource source, int sampleOffset)

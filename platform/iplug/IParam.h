@@ -76,7 +76,7 @@ public:
   // Rounds a stepped value to its step (halves away from zero), then limits it to the range.
   // A NaN passes through unchanged.
   double ClampValue(double value) const;
-  double NormalizeValue(double value) const;   // clamped, mapped by the shape, limited to 0..1
+  double NormalizeValue(double value) const;        // clamped, mapped by the shape, limited to 0..1
   double DenormalizeValue(double normalized) const; // mapped by the shape, then clamped
 
   // The current value. Set* store one whole 64-bit value; any thread.

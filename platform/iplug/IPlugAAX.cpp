@@ -27,8 +27,8 @@ void AddHostParameter(AAX_CParameterManager& manager, const char* id, const IPar
                       const AAX_ITaperDelegate<T>& taper, const AAX_IDisplayDelegate<T>& number)
 {
   auto host = std::make_unique<AAX_CParameter<T>>(
-    id, param.GetName(), T(param.GetDefault()), taper,
-    AAX_CUnitDisplayDelegateDecorator<T>(number, param.GetLabel()), param.GetCanAutomate());
+      id, param.GetName(), T(param.GetDefault()), taper,
+      AAX_CUnitDisplayDelegateDecorator<T>(number, param.GetLabel()), param.GetCanAutomate());
   host->SetNumberOfSteps(kHostParameterSteps);
   host->SetType(AAX_eParameterType_Continuous);
   manager.AddParameter(std::move(host));
@@ -42,7 +42,7 @@ int ChannelsOf(AAX_EStemFormat format)
 } // namespace
 
 IPlugAAX::IPlugAAX(const HostInstanceInfo& info, const PluginConfig& config)
-  : IPlugAPIBase(config), IPlugProcessor(config)
+    : IPlugAPIBase(config), IPlugProcessor(config)
 {
   for (int i = 0; i < NParams(); ++i)
   {
@@ -52,11 +52,14 @@ IPlugAAX::IPlugAAX(const HostInstanceInfo& info, const PluginConfig& config)
   }
   mNumHostInputs = std::clamp(MaxNChannels(true), 1, 2);
   mNumHostOutputs = std::clamp(MaxNChannels(false), 1, 2);
-  for (auto& buffer : mInputBuffers) buffer.assign(kMaxBlockFrames, 0.0);
-  for (auto& buffer : mOutputBuffers) buffer.assign(kMaxBlockFrames, 0.0);
+  for (auto& buffer : mInputBuffers)
+    buffer.assign(kMaxBlockFrames, 0.0);
+  for (auto& buffer : mOutputBuffers)
+    buffer.assign(kMaxBlockFrames, 0.0);
   mScratchInput.assign(kMaxBlockFrames, 0.0f);
   mScratchOutput.assign(kMaxBlockFrames, 0.0f);
-  for (auto& line : mBypassDelay) line.assign(kMaxBypassDelay + 1, 0.0f);
+  for (auto& line : mBypassDelay)
+    line.assign(kMaxBypassDelay + 1, 0.0f);
 }
 
 IPlugAAX::~IPlugAAX() = default;
@@ -75,8 +78,8 @@ AAX_Result IPlugAAX::EffectInit()
 
   // The host's own master bypass comes first; it is not a framework parameter.
   auto bypass = std::make_unique<AAX_CParameter<bool>>(
-    kMasterBypassID, "Master Bypass", false, AAX_CBinaryTaperDelegate<bool>(),
-    AAX_CStringDisplayDelegate<bool>({{false, "on"}, {true, "bypass"}}), true);
+      kMasterBypassID, "Master Bypass", false, AAX_CBinaryTaperDelegate<bool>(),
+      AAX_CStringDisplayDelegate<bool>({{false, "on"}, {true, "bypass"}}), true);
   bypass->SetNumberOfSteps(2);
   bypass->SetType(AAX_eParameterType_Discrete);
   mMasterBypass = bypass.get();
@@ -90,10 +93,10 @@ AAX_Result IPlugAAX::EffectInit()
       AddHostParameter<double>(mParameterManager, id, param, AAX_CIPlugTaperDelegate<double>(param),
                                AAX_CNumberDisplayDelegate<double, 2, 0>());
     else
-      AddHostParameter<int>(mParameterManager, id, param,
-                            AAX_CLinearTaperDelegate<int, 1>(int(param.GetMin()),
-                                                             int(param.GetMax())),
-                            AAX_CNumberDisplayDelegate<int, 0, 0>());
+      AddHostParameter<int>(
+          mParameterManager, id, param,
+          AAX_CLinearTaperDelegate<int, 1>(int(param.GetMin()), int(param.GetMax())),
+          AAX_CNumberDisplayDelegate<int, 0, 0>());
   }
 
   ResetProcessing();
@@ -106,7 +109,7 @@ AAX_Result IPlugAAX::UpdateParameterNormalizedValue(AAX_CParamID id, double norm
                                                     AAX_EUpdateSource source)
 {
   const AAX_Result result =
-    AAX_CIPlugParameters::UpdateParameterNormalizedValue(id, normalizedValue, source);
+      AAX_CIPlugParameters::UpdateParameterNormalizedValue(id, normalizedValue, source);
   if (result != AAX_SUCCESS) return result;
 
   for (int paramIdx = 0; paramIdx < NParams(); ++paramIdx)
@@ -135,7 +138,8 @@ void IPlugAAX::ReportLatency(int samples)
   // The line's storage is allocated at construction; only its length changes here.
   mBypassDelayLength = std::clamp(samples, 0, kMaxBypassDelay);
   mBypassDelayPosition = 0;
-  for (auto& line : mBypassDelay) std::fill_n(line.begin(), mBypassDelayLength, 0.0f);
+  for (auto& line : mBypassDelay)
+    std::fill_n(line.begin(), mBypassDelayLength, 0.0f);
 }
 
 void IPlugAAX::BeginInformHostOfParamChange(int paramIdx)
@@ -215,7 +219,8 @@ void IPlugAAX::ProcessChannelBuffers(float* const* inputs, float* const* outputs
     hostOutputs[c] = c < mNumHostOutputs ? outputs[c] + offset : mScratchOutput.data();
     processInputs[c] = mInputBuffers[c].data();
     processOutputs[c] = mOutputBuffers[c].data();
-    for (int i = 0; i < frames; ++i) processInputs[c][i] = sample(hostInputs[c][i]);
+    for (int i = 0; i < frames; ++i)
+      processInputs[c][i] = sample(hostInputs[c][i]);
   }
 
   ProcessAudioBlock(processInputs, processOutputs, frames);
@@ -225,7 +230,8 @@ void IPlugAAX::ProcessChannelBuffers(float* const* inputs, float* const* outputs
   RunBypassDelay(hostInputs, nullptr, frames);
 
   for (int c = 0; c < 2; ++c)
-    for (int i = 0; i < frames; ++i) hostOutputs[c][i] = float(processOutputs[c][i]);
+    for (int i = 0; i < frames; ++i)
+      hostOutputs[c][i] = float(processOutputs[c][i]);
 }
 
 void IPlugAAX::RunBypassDelay(const float* const* inputs, float* const* outputs, int frames)

@@ -39,7 +39,8 @@ public:
   AAX_Result GetChunkSize(AAX_CTypeID chunkID, uint32_t* outSize) const override;
   AAX_Result GetChunk(AAX_CTypeID chunkID, AAX_SPlugInChunk* outChunk) const override;
   AAX_Result SetChunk(AAX_CTypeID chunkID, const AAX_SPlugInChunk* chunk) override;
-  AAX_Result CompareActiveChunk(const AAX_SPlugInChunk* chunk, AAX_CBoolean* outIsEqual) const override;
+  AAX_Result CompareActiveChunk(const AAX_SPlugInChunk* chunk,
+                                AAX_CBoolean* outIsEqual) const override;
 
   // Host main thread: pumps this thread's timers (the idle timer among them).
   AAX_Result TimerWakeup() override;
@@ -115,8 +116,7 @@ protected:
 
 private:
   // One slice of at most kMaxBlockFrames frames through ProcessAudioBlock. Audio thread.
-  void ProcessChannelBuffers(float* const* inputs, float* const* outputs, int offset,
-                             int frames);
+  void ProcessChannelBuffers(float* const* inputs, float* const* outputs, int offset, int frames);
   // Each output channel's input (zeros past the input channels) into the bypass delay line;
   // what leaves it goes to outputs (the master bypass), or nowhere when outputs is null (the
   // line kept fed while processing). Audio thread.

@@ -4,7 +4,7 @@ namespace iplug
 {
 
 IPlugAPIBase::IPlugAPIBase(const PluginConfig& config)
-  : IPluginBase(config.mParamCount, config.mPresetCount)
+    : IPluginBase(config.mParamCount, config.mPresetCount)
 {
   mPluginName = config.mPluginName ? config.mPluginName : "";
   mProductName = config.mProductName ? config.mProductName : "";

@@ -9,7 +9,10 @@ namespace iplug
 
 namespace
 {
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+  return c >= '0' && c <= '9';
+}
 
 // Reads one side ("2", "2.1", "0") from [p, end) into buses; false when it is malformed.
 // "0" alone means no bus; a 0 among several counts is a bus of no channels.
@@ -59,7 +62,8 @@ int IOConfig::NChansOnBusSAFE(ERoute direction, int index) const
 int IOConfig::GetTotalNChannels(ERoute direction) const
 {
   long long total = 0;
-  for (const IBusInfo& bus : mBusInfo[direction]) total += bus.mNChans;
+  for (const IBusInfo& bus : mBusInfo[direction])
+    total += bus.mNChans;
   return int(std::min<long long>(total, INT_MAX));
 }
 
@@ -71,9 +75,11 @@ int ParseChannelLayouts(const char* text, std::vector<IOConfig>& configs, int& m
   const char* p = text ? text : "";
   while (*p)
   {
-    while (*p == ' ') ++p;
+    while (*p == ' ')
+      ++p;
     const char* wordEnd = p;
-    while (*wordEnd && *wordEnd != ' ') ++wordEnd;
+    while (*wordEnd && *wordEnd != ' ')
+      ++wordEnd;
     if (wordEnd == p) break;
     IOConfig config;
     if (ParseConfig(p, wordEnd, config))

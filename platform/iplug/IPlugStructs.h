@@ -18,21 +18,21 @@ struct PluginConfig
 {
   int mParamCount = 0;
   int mPresetCount = 0;
-  const char* mChannelIOSpec = "";  // e.g. "1-1 2-2": inputs-dash-outputs, blank-separated
+  const char* mChannelIOSpec = ""; // e.g. "1-1 2-2": inputs-dash-outputs, blank-separated
   const char* mPluginName = "";
   const char* mProductName = "";
   const char* mMakerName = "";
-  int mVendorVersion = 0;           // major << 16 | minor << 8 | patch
-  int mUniqueID = 0;                // four-character code; also the state chunk's ID
-  int mMakerID = 0;                 // four-character code
-  int mLatency = 0;                 // samples
+  int mVendorVersion = 0; // major << 16 | minor << 8 | patch
+  int mUniqueID = 0;      // four-character code; also the state chunk's ID
+  int mMakerID = 0;       // four-character code
+  int mLatency = 0;       // samples
   bool mMidiIn = false;
   bool mMidiOut = false;
   bool mMpe = false;
   bool mStateAsChunk = false;
-  int mPluginType = 0;              // 0: effect
+  int mPluginType = 0; // 0: effect
   bool mHasEditor = false;
-  int mEditorWidth = 0;             // pixels at scale 1.0
+  int mEditorWidth = 0; // pixels at scale 1.0
   int mEditorHeight = 0;
   int mMinEditorWidth = 0;
   int mMaxEditorWidth = 0;
@@ -72,10 +72,10 @@ public:
   int Capacity() const { return mCapacity; }
 
 private:
-  uint8_t* mData = nullptr;    // owned heap block; null until the first allocation
-  int mCapacity = 0;           // bytes allocated
-  int mSize = 0;               // bytes in use
-  int mGrowthGranule = 4096;   // spare room from which a growing block is sized
+  uint8_t* mData = nullptr;  // owned heap block; null until the first allocation
+  int mCapacity = 0;         // bytes allocated
+  int mSize = 0;             // bytes in use
+  int mGrowthGranule = 4096; // spare room from which a growing block is sized
 };
 
 } // namespace iplug

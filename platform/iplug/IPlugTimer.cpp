@@ -32,8 +32,8 @@ int64_t NowMs()
 } // namespace
 
 Timer::Timer(ITimerFunction function, uint32_t intervalMs)
-  : mFunction(std::move(function)), mIntervalMs(intervalMs),
-    mOwnerThread(std::this_thread::get_id()), mNextTickMs(NowMs() + intervalMs)
+    : mFunction(std::move(function)), mIntervalMs(intervalMs),
+      mOwnerThread(std::this_thread::get_id()), mNextTickMs(NowMs() + intervalMs)
 {
 }
 
@@ -45,7 +45,10 @@ std::unique_ptr<Timer> Timer::Create(ITimerFunction function, uint32_t intervalM
   return timer;
 }
 
-Timer::~Timer() { Stop(); }
+Timer::~Timer()
+{
+  Stop();
+}
 
 void Timer::Stop()
 {

@@ -7,7 +7,8 @@ namespace iplug
 
 IPluginBase::IPluginBase(int nParams, int nPresets) : IGEditorDelegate(nParams)
 {
-  for (int i = 0; i < nPresets; ++i) mPresetNames.emplace_back("empty");
+  for (int i = 0; i < nPresets; ++i)
+    mPresetNames.emplace_back("empty");
 }
 
 IPluginBase::~IPluginBase() = default;

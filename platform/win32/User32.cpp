@@ -13,7 +13,10 @@ namespace
 {
 // The handle LoadLibraryA gives for user32.dll: the address of an object of this module.
 const char kUser32Image = 0;
-HMODULE User32Handle() { return reinterpret_cast<HMODULE>(const_cast<char*>(&kUser32Image)); }
+HMODULE User32Handle()
+{
+  return reinterpret_cast<HMODULE>(const_cast<char*>(&kUser32Image));
+}
 
 std::atomic<bool> sDpiFunctionAvailable{true};
 std::atomic<int> sLoadLibraryCalls{0};
@@ -65,7 +68,8 @@ struct DpiRegistry
     mConnection = connection;
     xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
         connection,
-        xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(win32::kDpiWindowProperty)),
+        xcb_intern_atom(connection, 0,
+                        static_cast<uint16_t>(std::strlen(win32::kDpiWindowProperty)),
                         win32::kDpiWindowProperty),
         nullptr);
     if (atom) mDpiAtom = atom->atom;
@@ -126,7 +130,8 @@ UINT StandInGetDpiForWindow(HWND window)
     if (!connection) break;
     const auto xWindow = static_cast<xcb_window_t>(reinterpret_cast<uintptr_t>(window));
     if (const UINT dpi = registry.PropertyDpi(connection, xWindow)) return dpi;
-    window = reinterpret_cast<HWND>(static_cast<uintptr_t>(DpiRegistry::Parent(connection, xWindow)));
+    window =
+        reinterpret_cast<HWND>(static_cast<uintptr_t>(DpiRegistry::Parent(connection, xWindow)));
   }
   return kDefaultDpi;
 }
@@ -149,9 +154,15 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
   return reinterpret_cast<FARPROC>(&GetDpiForWindow);
 }
 
-BOOL FreeLibrary(HMODULE module) { return module == User32Handle() ? TRUE : FALSE; }
+BOOL FreeLibrary(HMODULE module)
+{
+  return module == User32Handle() ? TRUE : FALSE;
+}
 
-UINT GetDpiForWindow(HWND window) { return StandInGetDpiForWindow(window); }
+UINT GetDpiForWindow(HWND window)
+{
+  return StandInGetDpiForWindow(window);
+}
 
 namespace win32
 {
@@ -165,7 +176,16 @@ void SetDpiForWindow(HWND window, UINT dpi)
     registry.mDpiOfWindow[window] = dpi;
 }
 
-void SetGetDpiForWindowAvailable(bool available) { sDpiFunctionAvailable = available; }
-int LoadLibraryCallCount() { return sLoadLibraryCalls; }
-int GetProcAddressCallCount() { return sGetProcAddressCalls; }
+void SetGetDpiForWindowAvailable(bool available)
+{
+  sDpiFunctionAvailable = available;
+}
+int LoadLibraryCallCount()
+{
+  return sLoadLibraryCalls;
+}
+int GetProcAddressCallCount()
+{
+  return sGetProcAddressCalls;
+}
 } // namespace win32

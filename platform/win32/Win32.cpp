@@ -23,8 +23,17 @@ void InitializeCriticalSection(CRITICAL_SECTION* section)
   new (section->mStorage) std::recursive_mutex();
 }
 
-void EnterCriticalSection(CRITICAL_SECTION* section) { MutexOf(section)->lock(); }
+void EnterCriticalSection(CRITICAL_SECTION* section)
+{
+  MutexOf(section)->lock();
+}
 
-void LeaveCriticalSection(CRITICAL_SECTION* section) { MutexOf(section)->unlock(); }
+void LeaveCriticalSection(CRITICAL_SECTION* section)
+{
+  MutexOf(section)->unlock();
+}
 
-void DeleteCriticalSection(CRITICAL_SECTION* section) { MutexOf(section)->~recursive_mutex(); }
+void DeleteCriticalSection(CRITICAL_SECTION* section)
+{
+  MutexOf(section)->~recursive_mutex();
+}

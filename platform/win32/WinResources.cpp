@@ -9,7 +9,8 @@ namespace
 // reports it. The table and this code always end up in the same image.
 HMODULE ResourceImage()
 {
-  static const HMODULE image = [] {
+  static const HMODULE image = []
+  {
     HMODULE module = nullptr;
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
                        reinterpret_cast<LPCSTR>(&win32::kModuleResources[0]), &module);
@@ -20,9 +21,15 @@ HMODULE ResourceImage()
 
 // Windows passes small integers (MAKEINTRESOURCE) where a name is expected; they are never
 // valid pointers.
-bool IsIntegerIdentifier(LPCSTR text) { return reinterpret_cast<uintptr_t>(text) < 0x10000; }
+bool IsIntegerIdentifier(LPCSTR text)
+{
+  return reinterpret_cast<uintptr_t>(text) < 0x10000;
+}
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c)
+{
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool EqualIgnoringCase(const char* a, const char* b)
 {
@@ -62,7 +69,10 @@ HGLOBAL LoadResource(HMODULE module, HRSRC resource)
   return entry ? const_cast<unsigned char*>(entry->mData) : nullptr;
 }
 
-LPVOID LockResource(HGLOBAL loaded) { return loaded; }
+LPVOID LockResource(HGLOBAL loaded)
+{
+  return loaded;
+}
 
 DWORD SizeofResource(HMODULE module, HRSRC resource)
 {

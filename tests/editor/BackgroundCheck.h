@@ -23,10 +23,11 @@ inline std::vector<uint32_t> StoredBackground(int& width, int& height)
   int size = 0;
   std::vector<uint32_t> pixels;
   width = height = 0;
-  if (!iplug::igraphics::FindModuleResource(TestImage(), "BG@2X.PNG", "PNG", data, size)) return pixels;
+  if (!iplug::igraphics::FindModuleResource(TestImage(), "BG@2X.PNG", "PNG", data, size))
+    return pixels;
   int channels = 0;
-  stbi_uc* rgba = stbi_load_from_memory(static_cast<const stbi_uc*>(data), size, &width, &height,
-                                        &channels, 4);
+  stbi_uc* rgba =
+      stbi_load_from_memory(static_cast<const stbi_uc*>(data), size, &width, &height, &channels, 4);
   if (!rgba) return pixels;
   pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
   for (size_t i = 0; i < pixels.size(); ++i)

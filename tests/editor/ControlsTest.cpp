@@ -39,7 +39,8 @@ double EngineSetting(const VUNO& plugin, int paramIdx)
   switch (paramIdx)
   {
   case kAttack:
-    return vuno_test::Inspect(plugin).mAttackMap.mOutput.load() * 15.0 / 100.0; // -100..100 for -15..15
+    return vuno_test::Inspect(plugin).mAttackMap.mOutput.load() * 15.0 /
+           100.0; // -100..100 for -15..15
   case kSustain:
     return vuno_test::Inspect(plugin).mSustainMap.mOutput.load() * 15.0 / 100.0;
   case kOutput:
@@ -317,8 +318,10 @@ TEST_F(LaidOutEditor, OversamplingSwitchTogglesAndShowsItsStateWhilePressed)
     const IRECT lettering = Control(kOversamplingSwitch).GetRECT();
     Press(lettering.MW(), lettering.MH());
     EXPECT_EQ(Value(kOversampling), step.mValue);
-    EXPECT_EQ(vuno_test::Inspect(*mPlugin).mOversample.load().mOversampleFactor, step.mEngine.mOversampleFactor);
-    EXPECT_EQ(vuno_test::Inspect(*mPlugin).mOversample.load().mOversampleLatency, step.mEngine.mOversampleLatency);
+    EXPECT_EQ(vuno_test::Inspect(*mPlugin).mOversample.load().mOversampleFactor,
+              step.mEngine.mOversampleFactor);
+    EXPECT_EQ(vuno_test::Inspect(*mPlugin).mOversample.load().mOversampleLatency,
+              step.mEngine.mOversampleLatency);
     ASSERT_FALSE(Bubble().IsHidden());
     EXPECT_EQ(Bubble().GetString(), step.mBubble);
     // Centred over the lettering, moved down inside the editor at its top edge.

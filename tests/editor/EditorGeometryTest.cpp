@@ -12,9 +12,9 @@
 
 #include "EditorGraphics.h"
 #include "FrameworkComponent.h"
-#include "TestImage.h"
 #include "IGraphics.h"
 #include "InstanceContext.h"
+#include "TestImage.h"
 #include "VUNO.h"
 
 namespace
@@ -82,7 +82,8 @@ protected:
     std::memcpy(&bytes[0], &width, 4);
     std::memcpy(&bytes[4], &height, 4);
     std::memcpy(&bytes[8], &scale, 4);
-    for (int i = 0; i < kParamCount; ++i) std::memcpy(&bytes[12 + 8 * i], &values[i], 8);
+    for (int i = 0; i < kParamCount; ++i)
+      std::memcpy(&bytes[12 + 8 * i], &values[i], 8);
     std::vector<uint8_t> record(sizeof(AAX_SPlugInChunkHeader) + bytes.size());
     auto* chunk = reinterpret_cast<AAX_SPlugInChunk*>(record.data());
     chunk->fSize = static_cast<int32_t>(bytes.size());
@@ -130,8 +131,8 @@ TEST_F(EditorGeometry, EveryResizeKeepsToTheSizeLimitsAndTheScaleRange)
   IGraphics& graphics = Open();
   for (const auto& c : cases)
   {
-    SCOPED_TRACE(::testing::Message() << c.mAsked.mWidth << " x " << c.mAsked.mHeight << " at "
-                                      << c.mAsked.mScale);
+    SCOPED_TRACE(::testing::Message()
+                 << c.mAsked.mWidth << " x " << c.mAsked.mHeight << " at " << c.mAsked.mScale);
     mPlugin->ResizeEditorGraphics(194, 527, 1.0f, true);
     mPlugin->ResizeEditorGraphics(c.mAsked.mWidth, c.mAsked.mHeight, c.mAsked.mScale, true);
     ExpectGeometry(graphics, c.mApplied);
@@ -164,15 +165,17 @@ TEST_F(EditorGeometry, ReopeningMakesANewGraphicsObjectResizedToTheKeptGeometry)
   std::vector<Made> made;
   int layouts = 0;
   auto factory = mPlugin->mGraphicsFactory;
-  mPlugin->mGraphicsFactory = [&made, factory] {
+  mPlugin->mGraphicsFactory = [&made, factory]
+  {
     IGraphics* graphics = factory();
     auto* window = dynamic_cast<iplug::igraphics::IGraphicsWin*>(graphics);
-    made.push_back({Of(*graphics), graphics->GetScreenScale(),
-                    window ? window->mModuleHandle : nullptr});
+    made.push_back(
+        {Of(*graphics), graphics->GetScreenScale(), window ? window->mModuleHandle : nullptr});
     return graphics;
   };
   auto layout = mPlugin->mLayoutHandler;
-  mPlugin->mLayoutHandler = [&layouts, layout](IGraphics* graphics) {
+  mPlugin->mLayoutHandler = [&layouts, layout](IGraphics* graphics)
+  {
     ++layouts;
     layout(graphics);
   };
@@ -258,12 +261,14 @@ TEST_F(EditorGeometry, ARestoreUpdatesTheOpenEditorsControls)
   Restore(194, 527, 1.0f, restored);
   const double expected[kParamCount] = {1.0, 0.0, 0.75, 0.0, 1.0};
   int bound = 0;
-  graphics.ForAllControls([&](IControl& control) {
-    const int paramIdx = control.GetParamIdx();
-    if (paramIdx < 0) return;
-    ++bound;
-    EXPECT_DOUBLE_EQ(control.GetValue(), expected[paramIdx]) << "parameter " << paramIdx;
-  });
+  graphics.ForAllControls(
+      [&](IControl& control)
+      {
+        const int paramIdx = control.GetParamIdx();
+        if (paramIdx < 0) return;
+        ++bound;
+        EXPECT_DOUBLE_EQ(control.GetValue(), expected[paramIdx]) << "parameter " << paramIdx;
+      });
   EXPECT_EQ(bound, kParamCount);
 }
 

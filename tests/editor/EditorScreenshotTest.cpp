@@ -19,14 +19,14 @@
 #include "IControls.h"
 #include "IGraphicsResources.h"
 #include "TestImage.h"
-#include "VUNOParameters.h"
 #include "VUNOEngineInspector.h"
+#include "VUNOParameters.h"
 
 namespace
 {
 using iplug::igraphics::IRECT;
-using vunohost::AutomationRecord;
 using vuno_test::EditorWindowTest;
+using vunohost::AutomationRecord;
 
 // A stored picture, decoded to RGBA.
 struct StoredPicture
@@ -47,7 +47,8 @@ StoredPicture Decode(const char* resourceName)
   StoredPicture picture;
   const void* data = nullptr;
   int size = 0;
-  if (!iplug::igraphics::FindModuleResource(vuno_test::TestImage(), resourceName, "PNG", data, size))
+  if (!iplug::igraphics::FindModuleResource(vuno_test::TestImage(), resourceName, "PNG", data,
+                                            size))
     return picture;
   int channels = 0;
   stbi_uc* rgba = stbi_load_from_memory(static_cast<const stbi_uc*>(data), size, &picture.mWidth,

@@ -85,8 +85,8 @@ protected:
     if (!sXvfb->Available()) GTEST_SKIP() << sXvfb->Reason();
     mDisplay = XOpenDisplay(sXvfb->Name().c_str());
     ASSERT_NE(mDisplay, nullptr);
-    mParent = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 800, 1100, 0, 0,
-                                  0x404040);
+    mParent =
+        XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 800, 1100, 0, 0, 0x404040);
     XMapWindow(mDisplay, mParent);
     XSync(mDisplay, False);
     mContainer.mParent = reinterpret_cast<void*>(static_cast<uintptr_t>(mParent));

@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "BackgroundCheck.h"
-#include "VUNOParameters.h"
 #include "EditorWindowHarness.h" // with X11, after the others
+#include "VUNOParameters.h"
 
 namespace
 {
-using vunohost::AutomationRecord;
 using vuno_test::EditorWindowTest;
+using vunohost::AutomationRecord;
 
 TEST_F(EditorWindowTest, OpensInsideTheHostWindowAtItsSizeAndShowsTheBackground)
 {

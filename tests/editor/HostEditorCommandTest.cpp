@@ -5,11 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -70,7 +70,8 @@ protected:
     const std::string command = HostCommand(arguments, environment);
     const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+      return -1;
     return pid;
   }
   static int WaitFor(pid_t pid)
@@ -93,8 +94,9 @@ protected:
     // In a sanitizer build the child's leak check is off: the OpenGL driver keeps memory for
     // the process that cannot be told apart once it is unloaded (the host's own leaks are
     // the host tests' to find).
-    return "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " + environment + " '" VUNO_HOST_PATH "' editor " +
-           arguments + " >/dev/null 2>'" + PathOf("stderr.txt") + "'";
+    return "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" " + environment +
+           " '" VUNO_HOST_PATH "' editor " + arguments + " >/dev/null 2>'" + PathOf("stderr.txt") +
+           "'";
   }
 
   // Width and height of a written PNG, and its pixels as 0xRRGGBB.
@@ -106,7 +108,8 @@ protected:
     const std::vector<unsigned char> file((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
     if (file.empty()) return pixels;
-    stbi_uc* rgb = stbi_load_from_memory(file.data(), int(file.size()), &width, &height, &channels, 3);
+    stbi_uc* rgb =
+        stbi_load_from_memory(file.data(), int(file.size()), &width, &height, &channels, 3);
     if (!rgb) return pixels;
     pixels.resize(size_t(width) * size_t(height));
     for (size_t i = 0; i < pixels.size(); ++i)
@@ -137,8 +140,8 @@ TEST_F(HostEditorCommand, TheScreenshotIsTheViewAtItsSize)
       {"--dpi 192", "", 388, 1054, 2.0f},
       {"--dpi 144 --no-dpi-function", "", 194, 527, 1.0f},
       {"--scale 2", "", 388, 1054, 2.0f},
-      {"--scale 5", "", 388, 1054, 2.0f},   // limited to the range
-      {"--scale 0.25", "", 97, 263, 0.5f},  // likewise
+      {"--scale 5", "", 388, 1054, 2.0f},  // limited to the range
+      {"--scale 0.25", "", 97, 263, 0.5f}, // likewise
       {"--scale 1.5 --dpi 144", "", 436, 1185, 2.25f},
       // Larger than the 1600 x 1200 screen: taller, then wider and taller.
       {"--scale 2 --dpi 192", "", 776, 2108, 4.0f},
@@ -149,7 +152,8 @@ TEST_F(HostEditorCommand, TheScreenshotIsTheViewAtItsSize)
     SCOPED_TRACE(c.mArguments);
     const std::string png = PathOf("view.png");
     std::remove(png.c_str());
-    const HostRun run = Host(std::string(c.mArguments) + " --screenshot '" + png + "'", c.mEnvironment);
+    const HostRun run =
+        Host(std::string(c.mArguments) + " --screenshot '" + png + "'", c.mEnvironment);
     EXPECT_EQ(run.mExitCode, 0);
     EXPECT_EQ(run.mErrors, ""); // closed cleanly: no warning about a module left loaded
     int width = 0, height = 0;
@@ -241,9 +245,11 @@ Window WaitForEditorWindow(Display* display)
       for (unsigned i = 0; i < count && !found; ++i)
       {
         char* name = nullptr;
-        const bool isHost = XFetchName(display, windows[i], &name) && name && std::string(name) == "VUNO";
+        const bool isHost =
+            XFetchName(display, windows[i], &name) && name && std::string(name) == "VUNO";
         if (name) XFree(name);
-        if (isHost && XQueryTree(display, windows[i], &root, &parent, &children, &childCount) && childCount > 0)
+        if (isHost && XQueryTree(display, windows[i], &root, &parent, &children, &childCount) &&
+            childCount > 0)
           found = windows[i];
         if (children) XFree(children);
         children = nullptr;
@@ -268,7 +274,8 @@ TEST_F(HostEditorCommand, DisplayFailuresEndWithOneLine)
     std::function<void(Display*, Window)> mBreak;
   } cases[] = {
       {"window destroyed", false,
-       [](Display* display, Window window) {
+       [](Display* display, Window window)
+       {
          XDestroyWindow(display, window);
          XSync(display, False);
        }},

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "EditorGraphics.h"
-#include "TestImage.h"
 #include "IGraphicsResources.h"
+#include "TestImage.h"
 #include "VUNO.h"
 
 namespace
@@ -32,10 +32,11 @@ TEST(PictureLookupOrder, TargetFirstThenThreeTwoOneWithoutIt)
     float mScreenScale;
     std::vector<int> mOrder;
   } cases[] = {
-      {1.0f, {1, 3, 2}}, {1.25f, {2, 3, 1}}, {1.5f, {2, 3, 1}},   {2.0f, {2, 3, 1}},
+      {1.0f, {1, 3, 2}}, {1.25f, {2, 3, 1}}, {1.5f, {2, 3, 1}},    {2.0f, {2, 3, 1}},
       {3.0f, {3, 2, 1}}, {0.5f, {1, 3, 2}},  {3.5f, {4, 3, 2, 1}},
   };
-  for (const auto& c : cases) EXPECT_EQ(SearchOrderFor(c.mScreenScale), c.mOrder) << c.mScreenScale;
+  for (const auto& c : cases)
+    EXPECT_EQ(SearchOrderFor(c.mScreenScale), c.mOrder) << c.mScreenScale;
 }
 
 TEST(PictureLookupOrder, NamesAndTypesOfTheVariants)

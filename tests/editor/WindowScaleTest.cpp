@@ -9,7 +9,10 @@
 
 namespace
 {
-HWND FakeWindow(uintptr_t id) { return reinterpret_cast<HWND>(id); }
+HWND FakeWindow(uintptr_t id)
+{
+  return reinterpret_cast<HWND>(id);
+}
 
 TEST(QueryWindowScale, IsTheDpiOverNinetySix)
 {
@@ -46,7 +49,8 @@ TEST_F(QueryWindowScaleDeathTest, WithoutTheFunctionEveryCallIsOneAndLooksAgain)
         const int loads = win32::LoadLibraryCallCount();
         const int lookups = win32::GetProcAddressCallCount();
         bool ok = true;
-        for (int i = 0; i < 3; ++i) ok = ok && QueryWindowScale(window) == 1.0f;
+        for (int i = 0; i < 3; ++i)
+          ok = ok && QueryWindowScale(window) == 1.0f;
         ok = ok && win32::LoadLibraryCallCount() - loads == 3;
         ok = ok && win32::GetProcAddressCallCount() - lookups == 3;
         // Once it is there it is found, kept, and never looked up again.

@@ -41,8 +41,8 @@ public:
       return;
     }
     const std::string fd = std::to_string(pipeFds[1]);
-    const char* argv[] = {xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24",
-                          "-nolisten", "tcp", "-noreset", nullptr};
+    const char* argv[] = {xvfb.c_str(),   "-displayfd", fd.c_str(), "-screen",  "0",
+                          "1600x1200x24", "-nolisten",  "tcp",      "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);

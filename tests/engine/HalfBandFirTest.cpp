@@ -257,7 +257,8 @@ TEST(HalfBandFirTest, MatchesThePlainFilterBitForBitAtAnyOffset)
 TEST(HalfBandFirTest, AZeroTapDecidesTheSignOfAZeroResultAtAZeroOffset)
 {
   double window[kFirTaps]; // newest first, as the call will see it
-  for (double& sample : window) sample = 0.0;
+  for (double& sample : window)
+    sample = 0.0;
   for (int k = 1; k < vuno_test::kFirCentre; k += 2)
   {
     // A positive tap needs a -0 pair for a -0 product, a negative one a +0 pair.
@@ -265,7 +266,7 @@ TEST(HalfBandFirTest, AZeroTapDecidesTheSignOfAZeroResultAtAZeroOffset)
     window[k] = zero;
     window[kFirTaps - 1 - k] = zero;
   }
-  window[vuno_test::kFirCentre] = -0.0; // 0.5 x -0
+  window[vuno_test::kFirCentre] = -0.0;   // 0.5 x -0
   window[2] = window[kFirTaps - 3] = 0.0; // the +0 tap 2 times a +0 pair: +0
 
   HalfBandFir filter = MakeFilter(-0.0); // the call's offset flips to +0

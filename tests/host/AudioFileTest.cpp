@@ -24,18 +24,19 @@ TEST(AudioFileTest, OutputsThatWouldPassFourGiBAreRF64)
     int mChannels;
     WavContainer mExpected;
   } cases[] = {
-    {0, 1, WavContainer::kWav},
-    {48000, 2, WavContainer::kWav},
-    {kFourGiB / 4 - (int64_t(2) << 20), 1, WavContainer::kWav}, // 8 MiB short of the limit
-    {kFourGiB / 8 - (int64_t(1) << 20), 2, WavContainer::kWav},
-    {kFourGiB / 4, 1, WavContainer::kRF64}, // exactly 4 GiB of samples
-    {kFourGiB / 8, 2, WavContainer::kRF64},
-    {537500000, 2, WavContainer::kRF64},         // a 4.3 GB render
-    {int64_t(24) * 3600 * 48000, 2, WavContainer::kRF64}, // a day at 48 kHz
+      {0, 1, WavContainer::kWav},
+      {48000, 2, WavContainer::kWav},
+      {kFourGiB / 4 - (int64_t(2) << 20), 1, WavContainer::kWav}, // 8 MiB short of the limit
+      {kFourGiB / 8 - (int64_t(1) << 20), 2, WavContainer::kWav},
+      {kFourGiB / 4, 1, WavContainer::kRF64}, // exactly 4 GiB of samples
+      {kFourGiB / 8, 2, WavContainer::kRF64},
+      {537500000, 2, WavContainer::kRF64},                  // a 4.3 GB render
+      {int64_t(24) * 3600 * 48000, 2, WavContainer::kRF64}, // a day at 48 kHz
   };
   for (const auto& test : cases)
   {
-    SCOPED_TRACE(std::to_string(test.mFrames) + " frames, " + std::to_string(test.mChannels) + " channels");
+    SCOPED_TRACE(std::to_string(test.mFrames) + " frames, " + std::to_string(test.mChannels) +
+                 " channels");
     EXPECT_EQ(vunohost::ContainerFor(test.mFrames, test.mChannels), test.mExpected);
   }
 }

@@ -33,13 +33,17 @@ ACFRESULT ACFRegisterComponent(IACFUnknown*, acfUInt32, IACFUnknown** outCompone
   return ACF_E_UNEXPECTED;
 }
 
-ACFRESULT ACFGetClassFactory(IACFUnknown*, const acfCLSID*, const acfIID*, void** outFactory) noexcept
+ACFRESULT ACFGetClassFactory(IACFUnknown*, const acfCLSID*, const acfIID*,
+                             void** outFactory) noexcept
 {
   if (outFactory) *outFactory = nullptr;
   return ACF_E_UNEXPECTED;
 }
 
-ACFRESULT ACFCanUnloadNow(IACFUnknown*) noexcept { return ACF_OK; }
+ACFRESULT ACFCanUnloadNow(IACFUnknown*) noexcept
+{
+  return ACF_OK;
+}
 
 ACFRESULT ACFShutdown(IACFUnknown*) noexcept
 {

@@ -33,7 +33,8 @@ protected:
     std::string bytes(wav.begin(), wav.end());
     const size_t format = bytes.find("fmt ");
     EXPECT_NE(format, std::string::npos);
-    for (int b = 0; b < 4; ++b) bytes[format + 12 + size_t(b)] = char(uint8_t(rate >> (8 * b)));
+    for (int b = 0; b < 4; ++b)
+      bytes[format + 12 + size_t(b)] = char(uint8_t(rate >> (8 * b)));
     return bytes;
   }
   // A second of FLAC cut in half: libsndfile opens it, and reading fails part-way.
@@ -51,7 +52,9 @@ protected:
     struct stat status;
     ASSERT_EQ(stat(PathOf(name).c_str(), &status), 0);
     ASSERT_EQ(truncate(PathOf(name).c_str(), status.st_size / 2), 0);
-    ASSERT_NE(RunHost({"render", PathOf(name), PathOf("probe.wav"), "--module", ModulePath()}).mExitCode, 0);
+    ASSERT_NE(
+        RunHost({"render", PathOf(name), PathOf("probe.wav"), "--module", ModulePath()}).mExitCode,
+        0);
   }
   static bool Contains(const std::string& text, const std::string& part)
   {
@@ -61,7 +64,8 @@ protected:
   static std::string LineStarting(const std::string& text, const std::string& start)
   {
     for (const std::string& line : Lines(text))
-      if (line.find_first_not_of(' ') != std::string::npos && line.substr(line.find_first_not_of(' ')).rfind(start, 0) == 0)
+      if (line.find_first_not_of(' ') != std::string::npos &&
+          line.substr(line.find_first_not_of(' ')).rfind(start, 0) == 0)
         return line;
     return "";
   }
@@ -96,23 +100,27 @@ TEST_F(HostCommandsTest, InfoShowsBothComponentsAndTheSixHostParameters)
     const char* mID;
     const char* mExpected;
   } parameters[] = {
-    {"1 ", "\"Attack\"         default 0.5000 \"0.00 dB\"    range \"-15.00 dB\" to \"15.00 dB\""},
-    {"2 ", "\"Sustain\"        default 0.5000 \"0.00 dB\"    range \"-15.00 dB\" to \"15.00 dB\""},
-    {"3 ", "\"Output\"         default 0.5000 \"0.00 dB\"    range \"-15.00 dB\" to \"15.00 dB\""},
-    {"4 ", "\"Bypass\"         default 1.0000 \"1\"          range \"0\" to \"1\""},
-    {"5 ", "\"Oversampling\"   default 0.0000 \"0\"          range \"0\" to \"1\""},
-    {"MasterBypassID ", "\"Master Bypass\""},
+      {"1 ",
+       "\"Attack\"         default 0.5000 \"0.00 dB\"    range \"-15.00 dB\" to \"15.00 dB\""},
+      {"2 ",
+       "\"Sustain\"        default 0.5000 \"0.00 dB\"    range \"-15.00 dB\" to \"15.00 dB\""},
+      {"3 ",
+       "\"Output\"         default 0.5000 \"0.00 dB\"    range \"-15.00 dB\" to \"15.00 dB\""},
+      {"4 ", "\"Bypass\"         default 1.0000 \"1\"          range \"0\" to \"1\""},
+      {"5 ", "\"Oversampling\"   default 0.0000 \"0\"          range \"0\" to \"1\""},
+      {"MasterBypassID ", "\"Master Bypass\""},
   };
   for (const auto& parameter : parameters)
     EXPECT_TRUE(Contains(LineStarting(parameterPart, parameter.mID), parameter.mExpected))
-      << parameter.mID << ": " << LineStarting(parameterPart, parameter.mID);
+        << parameter.mID << ": " << LineStarting(parameterPart, parameter.mID);
 }
 
 TEST_F(HostCommandsTest, StateShowGivesGeometryAndValuesAndWarnsAboutAShortFile)
 {
   vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(1, 2400));
-  const HostRun render = RunHost({"render", PathOf("in.wav"), PathOf("out.wav"), "--attack", "-3.5", "--bypass",
-                                  "0", "--save-state", PathOf("state.bin"), "--module", ModulePath()});
+  const HostRun render =
+      RunHost({"render", PathOf("in.wav"), PathOf("out.wav"), "--attack", "-3.5", "--bypass", "0",
+               "--save-state", PathOf("state.bin"), "--module", ModulePath()});
   ASSERT_EQ(render.mExitCode, 0) << render.mErr;
 
   const HostRun whole = RunHost({"state", "show", PathOf("state.bin"), "--module", ModulePath()});
@@ -127,7 +135,8 @@ TEST_F(HostCommandsTest, StateShowGivesGeometryAndValuesAndWarnsAboutAShortFile)
   // The first 20 bytes: the geometry and Attack, nothing after it.
   const std::vector<uint8_t> bytes = vunohost::ReadWholeFile(PathOf("state.bin"), 1024);
   WriteFile("short.bin", std::string(bytes.begin(), bytes.begin() + 20));
-  const HostRun shortRun = RunHost({"state", "show", PathOf("short.bin"), "--module", ModulePath()});
+  const HostRun shortRun =
+      RunHost({"state", "show", PathOf("short.bin"), "--module", ModulePath()});
   ASSERT_EQ(shortRun.mExitCode, 0) << shortRun.mErr;
   EXPECT_TRUE(Contains(shortRun.mErr, "warning")) << shortRun.mErr;
   EXPECT_TRUE(Contains(shortRun.mErr, "20 bytes")) << shortRun.mErr;
@@ -144,7 +153,8 @@ std::string ChunkBytes(const std::vector<double>& values, size_t length)
   {
     uint64_t bits;
     std::memcpy(&bits, &value, sizeof(bits));
-    for (int b = 0; b < 8; ++b) bytes += char(uint8_t(bits >> (8 * b)));
+    for (int b = 0; b < 8; ++b)
+      bytes += char(uint8_t(bits >> (8 * b)));
   }
   bytes.resize(length, '\0');
   return bytes;
@@ -165,21 +175,22 @@ TEST_F(HostCommandsTest, StateShowSaysWhatARestoreDoesWithEachValue)
     const char* mLine;
     const char* mExpected;
   } cases[] = {
-    {unusual, 52, "Attack", "+infinity    \"15.00 dB\" (infinite: restored as the range's end)"},
-    {unusual, 52, "Sustain", "-infinity    \"-15.00 dB\" (infinite: restored as the range's end)"},
-    {unusual, 52, "Output", "not a number (a restore leaves the parameter as it was)"},
-    {unusual, 52, "Bypass", "+infinity    \"1\" (infinite: restored as the range's end)"},
-    {usual, 8, "Attack", "(missing)    a restore leaves it as it was"},
-    {usual, 8, "Oversampling", "(missing)    a restore leaves it as it was"},
-    {usual, 12, "Attack", "(missing)    a restore sets 0: \"0.00 dB\""},
-    {usual, 12, "Sustain", "(missing)    a restore leaves it as it was"},
-    {usual, 20, "Attack", "-3.5         \"-3.50 dB\""},
-    {usual, 20, "Sustain", "(missing)    a restore sets 0: \"0.00 dB\""},
-    {usual, 20, "Bypass", "(missing)    a restore leaves it as it was"},
-    {usual, 36, "Bypass", "(missing)    a restore sets 0: \"0\""},
-    {usual, 36, "Oversampling", "(missing)    a restore leaves it as it was"},
-    {usual, 44, "Bypass", "0            \"0\""},
-    {usual, 44, "Oversampling", "(missing)    a restore sets 0: \"0\""},
+      {unusual, 52, "Attack", "+infinity    \"15.00 dB\" (infinite: restored as the range's end)"},
+      {unusual, 52, "Sustain",
+       "-infinity    \"-15.00 dB\" (infinite: restored as the range's end)"},
+      {unusual, 52, "Output", "not a number (a restore leaves the parameter as it was)"},
+      {unusual, 52, "Bypass", "+infinity    \"1\" (infinite: restored as the range's end)"},
+      {usual, 8, "Attack", "(missing)    a restore leaves it as it was"},
+      {usual, 8, "Oversampling", "(missing)    a restore leaves it as it was"},
+      {usual, 12, "Attack", "(missing)    a restore sets 0: \"0.00 dB\""},
+      {usual, 12, "Sustain", "(missing)    a restore leaves it as it was"},
+      {usual, 20, "Attack", "-3.5         \"-3.50 dB\""},
+      {usual, 20, "Sustain", "(missing)    a restore sets 0: \"0.00 dB\""},
+      {usual, 20, "Bypass", "(missing)    a restore leaves it as it was"},
+      {usual, 36, "Bypass", "(missing)    a restore sets 0: \"0\""},
+      {usual, 36, "Oversampling", "(missing)    a restore leaves it as it was"},
+      {usual, 44, "Bypass", "0            \"0\""},
+      {usual, 44, "Oversampling", "(missing)    a restore sets 0: \"0\""},
   };
   for (const auto& test : cases)
   {
@@ -202,11 +213,13 @@ TEST_F(HostCommandsTest, DemoWritesThePatternAndItsShapedRender)
   EXPECT_EQ(input.mChannels.size(), 2u);
   EXPECT_EQ(input.Frames(), 4 * 48000);
   EXPECT_EQ(output.Frames(), input.Frames());
-  EXPECT_EQ(input.mChannels, vunohost::SynthesizeDrumPattern().mChannels); // the same pattern every time
+  EXPECT_EQ(input.mChannels,
+            vunohost::SynthesizeDrumPattern().mChannels); // the same pattern every time
   EXPECT_TRUE(Contains(LineStarting(run.mOut, "input.wav"), "peak  -10.00 dBFS")) << run.mOut;
   EXPECT_TRUE(Contains(LineStarting(run.mOut, "output.wav"), "crest factor")) << run.mOut;
   // Louder onsets and quieter tails: a higher crest factor.
-  EXPECT_GT(vunohost::MeasureLevels(output).CrestFactorDb(), vunohost::MeasureLevels(input).CrestFactorDb() + 1.0);
+  EXPECT_GT(vunohost::MeasureLevels(output).CrestFactorDb(),
+            vunohost::MeasureLevels(input).CrestFactorDb() + 1.0);
 }
 
 // Every bad request: its exit code, one error line naming the problem, and no file left behind.
@@ -228,88 +241,116 @@ TEST_F(HostCommandsTest, BadInputGivesOneLineItsExitCodeAndNoFile)
   const std::vector<std::string> before = Listing();
 
   const std::string in = PathOf("in.wav"), out = PathOf("out.wav"), state = PathOf("state.bin");
-  const std::string broken = PathOf("broken.flac"), folder = PathOf("folder"), nowhere = PathOf("no/such/folder");
+  const std::string broken = PathOf("broken.flac"), folder = PathOf("folder"),
+                    nowhere = PathOf("no/such/folder");
   const struct
   {
     std::vector<std::string> mArguments;
     int mExitCode;
     std::string mMessage;
   } cases[] = {
-    {{"render", PathOf("missing.wav"), out}, 1, "No such file"},
-    {{"render", PathOf("text.wav"), out}, 1, "not an audio file"},
-    {{"render", PathOf("three.wav"), out}, 1, "3 channels"},
-    {{"render", in, in}, 2, "same file as IN"},
-    {{"render", in, mFolder + "/./in.wav"}, 2, "same file as IN"},
-    {{"render", in, PathOf("link.wav")}, 2, "same file as IN"},
-    {{"render", PathOf("rate0.wav"), out}, 1, "its sample rate (0 Hz) is not usable"},
-    {{"render", in, out, "--attack", "20"}, 2, "outside the range of Attack"},
-    {{"render", in, out, "--attack", "15.0000001"}, 2, "15.0000001 is outside the range of Attack, -15 to 15"},
-    {{"render", in, out, "--set", "10:sustain=-15.00000001"}, 2, "-15.00000001 is outside the range of Sustain"},
-    {{"render", in, out, "--oversampling", "-1"}, 2, "outside the range of Oversampling"},
-    {{"render", in, out, "--bypass", "0.5"}, 2, "0.5 is not a value of Bypass, which takes 0 or 1"},
-    {{"render", in, out, "--oversampling", "0.5"}, 2, "0.5 is not a value of Oversampling, which takes 0 or 1"},
-    {{"render", in, out, "--oversampling", "1e-9"}, 2, "1e-9 is not a value of Oversampling"},
-    {{"render", in, out, "--set", "10:bypass=0.25"}, 2, "0.25 is not a value of Bypass"},
-    {{"render", in, out, "--set", "10:oversampling=0.999"}, 2, "0.999 is not a value of Oversampling"},
-    {{"render", in, out, "--set", "10:loudness=1"}, 2, "no parameter is named \"loudness\""},
-    {{"render", in, out, "--set", "10=attack:1"}, 2, "expected FRAME:NAME=VALUE"},
-    {{"render", in, out, "--set", "10:attack=loud"}, 2, "is not a number"},
-    {{"render", in, out, "--set", "2400:attack=1"}, 2, "past the end of IN"},
-    {{"render", in, out, "--block", "0"}, 2, "block size must be 1 to 8192"},
-    {{"render", in, out, "--block", "8193"}, 2, "block size must be 1 to 8192"},
-    {{"render", in, out, "--attack", "loud"}, 2, "--attack: \"loud\" is not a number"},
-    {{"render", in, out, "--block", ""}, 2, "--block: the value is empty (\"\")"},
-    {{"render", in, out, "--attack", ""}, 2, "--attack: the value is empty"},
-    {{"render", in, out, "--sustain", ""}, 2, "--sustain: the value is empty"},
-    {{"render", in, out, "--output", ""}, 2, "--output: the value is empty"},
-    {{"render", in, out, "--bypass", ""}, 2, "--bypass: the value is empty"},
-    {{"render", in, out, "--oversampling", ""}, 2, "--oversampling: the value is empty"},
-    {{"render", in, out, "--set", ""}, 2, "--set: the value is empty"},
-    {{"render", in, out, "--load-state", ""}, 2, "--load-state: the value is empty"},
-    {{"render", in, out, "--save-state", ""}, 2, "--save-state: the value is empty"},
-    {{"render", in, out, "--module", ""}, 2, "--module: the value is empty"},
-    {{"render", "", out}, 2, "IN: the value is empty"},
-    {{"render", in, ""}, 2, "OUT: the value is empty"},
-    {{"editor", "--scale", ""}, 2, "--scale: the value is empty"},
-    {{"editor", "--dpi", ""}, 2, "--dpi: the value is empty"},
-    {{"editor", "--load-state", ""}, 2, "--load-state: the value is empty"},
-    {{"editor", "--screenshot", ""}, 2, "--screenshot: the value is empty"},
-    {{"state", "show", ""}, 2, "FILE: the value is empty"},
-    {{"demo", ""}, 2, "DIR: the value is empty"},
-    {{"render", in, out, "--frobnicate"}, 2, "--frobnicate"},
-    {{"render", in}, 2, "OUT is required"},
-    {{"render", in, out, "--module", PathOf("missing.aaxplugin")}, 1, "cannot load the module"},
-    {{"render", in, out, "--module", PathOf("text.wav")}, 1, "cannot load the module"},
-    {{"render", in, out, "--module", VUNO_FAILING_MODULE_PATH}, 1,
-     "failed to register: -20004 (AAX_ERROR_NULL_OBJECT) (module: no descriptor for you)"},
-    {{"render", in, out, "--load-state", PathOf("missing.bin")}, 1, "cannot read"},
-    {{"render", in, PathOf("no/such/folder/out.wav")}, 1, "cannot write"},
-    {{"render", broken, nowhere + "/out.wav"}, 1, "cannot write " + nowhere + "/out.wav"},
-    {{"render", broken, folder}, 1, "cannot write " + folder + ": it is a directory"},
-    {{"render", broken, out, "--save-state", nowhere + "/state.bin"}, 1, "cannot write " + nowhere + "/state.bin"},
-    {{"render", broken, out, "--save-state", folder}, 1, "cannot write " + folder + ": it is a directory"},
-    {{"editor", "--screenshot", nowhere + "/s.png"}, 1, "cannot write " + nowhere + "/s.png"},
-    {{"editor", "--screenshot", folder}, 1, "cannot write " + folder + ": it is a directory"},
-    {{"render", in, out, "--save-state", in}, 2, "--save-state " + in + " is the same file as IN"},
-    {{"render", in, out, "--save-state", out}, 2, "is the same file as OUT"},
-    {{"render", in, out, "--save-state", mFolder + "/./out.wav"}, 2, "is the same file as OUT"},
-    {{"render", in, state, "--load-state", state}, 2, "OUT " + state + " is the same file as the --load-state file"},
-    {{"render", in, PathOf("state-link.bin"), "--load-state", state}, 2, "same file as the --load-state file"},
-    {{"render", in, PathOf("state-hard.bin"), "--load-state", state}, 2, "same file as the --load-state file"},
-    {{"render", in, out, "--load-state", state, "--save-state", PathOf("state-link.bin")}, 2,
-     "--save-state " + PathOf("state-link.bin") + " is the same file as the --load-state file"},
-    {{"state", "show", PathOf("missing.bin")}, 1, "cannot read"},
-    {{"state"}, 2, "subcommand is required"},
-    {{"info", "--module", VUNO_FAILING_MODULE_PATH}, 1, "failed to register"},
-    {{"sing"}, 2, "no command is named \"sing\""},
+      {{"render", PathOf("missing.wav"), out}, 1, "No such file"},
+      {{"render", PathOf("text.wav"), out}, 1, "not an audio file"},
+      {{"render", PathOf("three.wav"), out}, 1, "3 channels"},
+      {{"render", in, in}, 2, "same file as IN"},
+      {{"render", in, mFolder + "/./in.wav"}, 2, "same file as IN"},
+      {{"render", in, PathOf("link.wav")}, 2, "same file as IN"},
+      {{"render", PathOf("rate0.wav"), out}, 1, "its sample rate (0 Hz) is not usable"},
+      {{"render", in, out, "--attack", "20"}, 2, "outside the range of Attack"},
+      {{"render", in, out, "--attack", "15.0000001"},
+       2,
+       "15.0000001 is outside the range of Attack, -15 to 15"},
+      {{"render", in, out, "--set", "10:sustain=-15.00000001"},
+       2,
+       "-15.00000001 is outside the range of Sustain"},
+      {{"render", in, out, "--oversampling", "-1"}, 2, "outside the range of Oversampling"},
+      {{"render", in, out, "--bypass", "0.5"},
+       2,
+       "0.5 is not a value of Bypass, which takes 0 or 1"},
+      {{"render", in, out, "--oversampling", "0.5"},
+       2,
+       "0.5 is not a value of Oversampling, which takes 0 or 1"},
+      {{"render", in, out, "--oversampling", "1e-9"}, 2, "1e-9 is not a value of Oversampling"},
+      {{"render", in, out, "--set", "10:bypass=0.25"}, 2, "0.25 is not a value of Bypass"},
+      {{"render", in, out, "--set", "10:oversampling=0.999"},
+       2,
+       "0.999 is not a value of Oversampling"},
+      {{"render", in, out, "--set", "10:loudness=1"}, 2, "no parameter is named \"loudness\""},
+      {{"render", in, out, "--set", "10=attack:1"}, 2, "expected FRAME:NAME=VALUE"},
+      {{"render", in, out, "--set", "10:attack=loud"}, 2, "is not a number"},
+      {{"render", in, out, "--set", "2400:attack=1"}, 2, "past the end of IN"},
+      {{"render", in, out, "--block", "0"}, 2, "block size must be 1 to 8192"},
+      {{"render", in, out, "--block", "8193"}, 2, "block size must be 1 to 8192"},
+      {{"render", in, out, "--attack", "loud"}, 2, "--attack: \"loud\" is not a number"},
+      {{"render", in, out, "--block", ""}, 2, "--block: the value is empty (\"\")"},
+      {{"render", in, out, "--attack", ""}, 2, "--attack: the value is empty"},
+      {{"render", in, out, "--sustain", ""}, 2, "--sustain: the value is empty"},
+      {{"render", in, out, "--output", ""}, 2, "--output: the value is empty"},
+      {{"render", in, out, "--bypass", ""}, 2, "--bypass: the value is empty"},
+      {{"render", in, out, "--oversampling", ""}, 2, "--oversampling: the value is empty"},
+      {{"render", in, out, "--set", ""}, 2, "--set: the value is empty"},
+      {{"render", in, out, "--load-state", ""}, 2, "--load-state: the value is empty"},
+      {{"render", in, out, "--save-state", ""}, 2, "--save-state: the value is empty"},
+      {{"render", in, out, "--module", ""}, 2, "--module: the value is empty"},
+      {{"render", "", out}, 2, "IN: the value is empty"},
+      {{"render", in, ""}, 2, "OUT: the value is empty"},
+      {{"editor", "--scale", ""}, 2, "--scale: the value is empty"},
+      {{"editor", "--dpi", ""}, 2, "--dpi: the value is empty"},
+      {{"editor", "--load-state", ""}, 2, "--load-state: the value is empty"},
+      {{"editor", "--screenshot", ""}, 2, "--screenshot: the value is empty"},
+      {{"state", "show", ""}, 2, "FILE: the value is empty"},
+      {{"demo", ""}, 2, "DIR: the value is empty"},
+      {{"render", in, out, "--frobnicate"}, 2, "--frobnicate"},
+      {{"render", in}, 2, "OUT is required"},
+      {{"render", in, out, "--module", PathOf("missing.aaxplugin")}, 1, "cannot load the module"},
+      {{"render", in, out, "--module", PathOf("text.wav")}, 1, "cannot load the module"},
+      {{"render", in, out, "--module", VUNO_FAILING_MODULE_PATH},
+       1,
+       "failed to register: -20004 (AAX_ERROR_NULL_OBJECT) (module: no descriptor for you)"},
+      {{"render", in, out, "--load-state", PathOf("missing.bin")}, 1, "cannot read"},
+      {{"render", in, PathOf("no/such/folder/out.wav")}, 1, "cannot write"},
+      {{"render", broken, nowhere + "/out.wav"}, 1, "cannot write " + nowhere + "/out.wav"},
+      {{"render", broken, folder}, 1, "cannot write " + folder + ": it is a directory"},
+      {{"render", broken, out, "--save-state", nowhere + "/state.bin"},
+       1,
+       "cannot write " + nowhere + "/state.bin"},
+      {{"render", broken, out, "--save-state", folder},
+       1,
+       "cannot write " + folder + ": it is a directory"},
+      {{"editor", "--screenshot", nowhere + "/s.png"}, 1, "cannot write " + nowhere + "/s.png"},
+      {{"editor", "--screenshot", folder}, 1, "cannot write " + folder + ": it is a directory"},
+      {{"render", in, out, "--save-state", in},
+       2,
+       "--save-state " + in + " is the same file as IN"},
+      {{"render", in, out, "--save-state", out}, 2, "is the same file as OUT"},
+      {{"render", in, out, "--save-state", mFolder + "/./out.wav"}, 2, "is the same file as OUT"},
+      {{"render", in, state, "--load-state", state},
+       2,
+       "OUT " + state + " is the same file as the --load-state file"},
+      {{"render", in, PathOf("state-link.bin"), "--load-state", state},
+       2,
+       "same file as the --load-state file"},
+      {{"render", in, PathOf("state-hard.bin"), "--load-state", state},
+       2,
+       "same file as the --load-state file"},
+      {{"render", in, out, "--load-state", state, "--save-state", PathOf("state-link.bin")},
+       2,
+       "--save-state " + PathOf("state-link.bin") + " is the same file as the --load-state file"},
+      {{"state", "show", PathOf("missing.bin")}, 1, "cannot read"},
+      {{"state"}, 2, "subcommand is required"},
+      {{"info", "--module", VUNO_FAILING_MODULE_PATH}, 1, "failed to register"},
+      {{"sing"}, 2, "no command is named \"sing\""},
   };
   for (const auto& test : cases)
   {
     std::vector<std::string> arguments = test.mArguments;
-    const bool hasModule = std::find(arguments.begin(), arguments.end(), "--module") != arguments.end();
-    if (!hasModule && arguments[0] != "sing" && arguments.size() > 1) arguments.insert(arguments.end(), {"--module", ModulePath()});
+    const bool hasModule =
+        std::find(arguments.begin(), arguments.end(), "--module") != arguments.end();
+    if (!hasModule && arguments[0] != "sing" && arguments.size() > 1)
+      arguments.insert(arguments.end(), {"--module", ModulePath()});
     std::string shown;
-    for (const std::string& argument : arguments) shown += argument + " ";
+    for (const std::string& argument : arguments)
+      shown += argument + " ";
     SCOPED_TRACE(shown);
 
     const HostRun run = RunHost(arguments);

@@ -63,7 +63,8 @@ vunohost::AudioData TestSignal(int channels, int frames, int sampleRate)
     const double envelope = std::exp(-double(i % 2400) / 300.0);
     const double tone = std::sin(0.05 * i);
     for (int c = 0; c < channels; ++c)
-      audio.mChannels[size_t(c)][size_t(i)] = float(0.5 * envelope * (c == 0 ? noise : 0.6 * noise + 0.4 * tone));
+      audio.mChannels[size_t(c)][size_t(i)] =
+          float(0.5 * envelope * (c == 0 ? noise : 0.6 * noise + 0.4 * tone));
   }
   return audio;
 }
@@ -80,7 +81,8 @@ HostProcess::HostProcess(const std::vector<std::string>& arguments)
   std::vector<std::string> all = {VUNO_HOST_PATH};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
-  for (std::string& argument : all) argv.push_back(argument.data());
+  for (std::string& argument : all)
+    argv.push_back(argument.data());
   argv.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
@@ -116,13 +118,17 @@ HostRun HostProcess::Wait()
   return run;
 }
 
-HostRun RunHost(const std::vector<std::string>& arguments) { return HostProcess(arguments).Wait(); }
+HostRun RunHost(const std::vector<std::string>& arguments)
+{
+  return HostProcess(arguments).Wait();
+}
 
 std::vector<std::string> Lines(const std::string& text)
 {
   std::vector<std::string> lines;
   std::istringstream stream(text);
-  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  for (std::string line; std::getline(stream, line);)
+    lines.push_back(line);
   return lines;
 }
 

@@ -14,7 +14,10 @@
 namespace vunohosttest
 {
 
-inline const char* ModulePath() { return VUNO_MODULE_PATH; }
+inline const char* ModulePath()
+{
+  return VUNO_MODULE_PATH;
+}
 
 // A fresh folder for each test, removed with everything in it afterwards.
 class ScratchFolderTest : public ::testing::Test

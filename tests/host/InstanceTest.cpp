@@ -34,8 +34,8 @@ protected:
 
   // Renders frames [from, to) of `signal` (to -1: the end) in blocks of the given sizes,
   // repeating the last size; returns the raw output of each channel.
-  static AudioData Render(Instance& instance, const AudioData& signal, std::vector<int> blocks, int from = 0,
-                          int to = -1)
+  static AudioData Render(Instance& instance, const AudioData& signal, std::vector<int> blocks,
+                          int from = 0, int to = -1)
   {
     if (to < 0) to = int(signal.Frames());
     AudioData out;
@@ -46,7 +46,8 @@ protected:
     {
       const int frames = std::min<int>(blocks[b], to - position);
       std::vector<const float*> inputs;
-      std::vector<std::vector<float>> outputs(signal.mChannels.size(), std::vector<float>(size_t(frames)));
+      std::vector<std::vector<float>> outputs(signal.mChannels.size(),
+                                              std::vector<float>(size_t(frames)));
       std::vector<float*> outputPointers;
       for (size_t c = 0; c < signal.mChannels.size(); ++c)
       {
@@ -83,7 +84,8 @@ TEST_F(InstanceTest, DescriptionHasAMonoAndAStereoComponentInThatOrder)
     EXPECT_EQ(component.InputStemFormat(), expected[i].mStem);
     EXPECT_EQ(component.OutputStemFormat(), expected[i].mStem);
     EXPECT_EQ(vunohost::FourCCText(component.NativeTypeID()), expected[i].mNative);
-    EXPECT_EQ(vunohost::FourCCText(uint32_t(component.Property(14).value_or(0))), expected[i].mAudioSuite);
+    EXPECT_EQ(vunohost::FourCCText(uint32_t(component.Property(14).value_or(0))),
+              expected[i].mAudioSuite);
   }
 }
 
@@ -121,12 +123,13 @@ TEST_F(InstanceTest, MasterBypassDelaysTheInputByTheReportedLatency)
     for (size_t c = 0; c < 2; ++c)
       for (int i = 0; i < int(bypassed.Frames()); ++i)
         ASSERT_EQ(bypassed.mChannels[c][size_t(i)], signal.mChannels[c][size_t(1024 + i - latency)])
-          << "channel " << c << ", frame " << 1024 + i;
+            << "channel " << c << ", frame " << 1024 + i;
     // And the instance did shape before the bypass.
     double difference = 0.0;
     for (int i = 0; i < 1024 - kOversamplingLatency; ++i)
-      difference = std::max(difference, double(std::fabs(processed.mChannels[0][size_t(i + latency)] -
-                                                          signal.mChannels[0][size_t(i)])));
+      difference =
+          std::max(difference, double(std::fabs(processed.mChannels[0][size_t(i + latency)] -
+                                                signal.mChannels[0][size_t(i)])));
     EXPECT_GT(difference, 1e-3);
   }
 }
@@ -156,8 +159,9 @@ TEST_F(InstanceTest, LeavingTheMasterBypassStartsTheFiltersCleared)
   for (size_t c = 0; c < 2; ++c)
   {
     for (int i = 0; i < kBypassTo - kBypassFrom; ++i)
-      ASSERT_EQ(bypassed.mChannels[c][size_t(i)], signal.mChannels[c][size_t(kBypassFrom + i - kOversamplingLatency)])
-        << "bypassed frame " << kBypassFrom + i;
+      ASSERT_EQ(bypassed.mChannels[c][size_t(i)],
+                signal.mChannels[c][size_t(kBypassFrom + i - kOversamplingLatency)])
+          << "bypassed frame " << kBypassFrom + i;
     for (int i = 0; i < int(freshOut.Frames()); ++i)
       againstFresh = std::max(againstFresh, double(std::fabs(after.mChannels[c][size_t(i)] -
                                                              freshOut.mChannels[c][size_t(i)])));
@@ -177,10 +181,10 @@ TEST_F(InstanceTest, ALongerBlockKeepsTheStreamContinuous)
   const AudioData steadyOut = Render(*steady, signal, {256});
 
   const std::vector<int> cuts[] = {
-    {256, 256, 256, 1024}, // longer than any before, mid-stream
-    {256, 256, 256, 512},  // 512 is the first limit: not longer
-    {100, 300, 700, 2000}, // longer every time
-    {1024},                // longer from the first block
+      {256, 256, 256, 1024}, // longer than any before, mid-stream
+      {256, 256, 256, 512},  // 512 is the first limit: not longer
+      {100, 300, 700, 2000}, // longer every time
+      {1024},                // longer from the first block
   };
   for (const std::vector<int>& blocks : cuts)
   {
@@ -190,7 +194,8 @@ TEST_F(InstanceTest, ALongerBlockKeepsTheStreamContinuous)
     const AudioData grownOut = Render(*grown, signal, blocks);
     for (size_t c = 0; c < 2; ++c)
       for (size_t i = 0; i < size_t(steadyOut.Frames()); ++i)
-        ASSERT_EQ(grownOut.mChannels[c][i], steadyOut.mChannels[c][i]) << "channel " << c << ", frame " << i;
+        ASSERT_EQ(grownOut.mChannels[c][i], steadyOut.mChannels[c][i])
+            << "channel " << c << ", frame " << i;
   }
 }
 

@@ -40,8 +40,8 @@ protected:
 
   HostRun Render(const std::string& out, const std::string& state)
   {
-    return RunHost({"render", PathOf("in.wav"), out, "--attack", "6", "--oversampling", "1", "--save-state", state,
-                    "--module", ModulePath()});
+    return RunHost({"render", PathOf("in.wav"), out, "--attack", "6", "--oversampling", "1",
+                    "--save-state", state, "--module", ModulePath()});
   }
 
   static bool IsLink(const std::string& path)
@@ -73,7 +73,7 @@ class FifoReader
 {
 public:
   explicit FifoReader(const std::string& path)
-    : mDescriptor(open(path.c_str(), O_RDONLY | O_NONBLOCK)), mThread([this] { Collect(); })
+      : mDescriptor(open(path.c_str(), O_RDONLY | O_NONBLOCK)), mThread([this] { Collect(); })
   {
   }
   ~FifoReader() { Finish(); }
@@ -97,7 +97,8 @@ private:
       const bool finishing = mDone;
       char buffer[1 << 16];
       ssize_t got;
-      while ((got = read(mDescriptor, buffer, sizeof(buffer))) > 0) mBytes.append(buffer, size_t(got));
+      while ((got = read(mDescriptor, buffer, sizeof(buffer))) > 0)
+        mBytes.append(buffer, size_t(got));
       if (finishing) return;
       // Without a writer the FIFO reads as at its end at once: look again a little later.
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -151,10 +152,10 @@ TEST_F(OutputNodeTest, SymbolicLinksStayAndTheirTargetsAreReplaced)
     bool mAbsolute;
     bool mChained; // out.wav -> middle.wav -> the target
   } cases[] = {
-    {"relative links to files", true, false, false},
-    {"relative links to nothing yet", false, false, false},
-    {"absolute links", true, true, false},
-    {"a chain of two links", true, false, true},
+      {"relative links to files", true, false, false},
+      {"relative links to nothing yet", false, false, false},
+      {"absolute links", true, true, false},
+      {"a chain of two links", true, false, true},
   };
   int index = 0;
   for (const auto& test : cases)
@@ -162,15 +163,15 @@ TEST_F(OutputNodeTest, SymbolicLinksStayAndTheirTargetsAreReplaced)
     SCOPED_TRACE(test.mName);
     const std::string folder = PathOf("case" + std::to_string(index++));
     std::filesystem::create_directories(folder + "/sub");
-    const std::string audioTarget = folder + "/sub/target.wav", stateTarget = folder + "/sub/target.bin";
+    const std::string audioTarget = folder + "/sub/target.wav",
+                      stateTarget = folder + "/sub/target.bin";
     if (test.mTargetsExist)
     {
       std::ofstream(audioTarget) << "old";
       std::ofstream(stateTarget) << "old";
     }
-    const auto linkText = [&](const std::string& relative) {
-      return test.mAbsolute ? folder + "/" + relative : relative;
-    };
+    const auto linkText = [&](const std::string& relative)
+    { return test.mAbsolute ? folder + "/" + relative : relative; };
     const std::string out = folder + "/out.wav", state = folder + "/state.bin";
     if (test.mChained)
     {

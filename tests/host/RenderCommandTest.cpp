@@ -70,7 +70,8 @@ TEST_F(RenderCommandTest, MonoAndStereoFilesUseTheirComponentAndAreShaped)
     ASSERT_EQ(out.mChannels.size(), size_t(test.mChannels));
     ASSERT_EQ(out.Frames(), kFrames);
     for (const auto& channel : out.mChannels)
-      for (float sample : channel) ASSERT_TRUE(std::isfinite(sample));
+      for (float sample : channel)
+        ASSERT_TRUE(std::isfinite(sample));
     EXPECT_GT(LargestDifference(out, mInput), 0.01);
     EXPECT_NE(mRun.mErr.find(test.mComponent), std::string::npos) << mRun.mErr;
     EXPECT_NE(mRun.mErr.find("12000 frames, 48000 Hz"), std::string::npos) << mRun.mErr;
@@ -85,8 +86,9 @@ TEST_F(RenderCommandTest, DefaultsGiveTheInputBack)
   ASSERT_EQ(out.Frames(), kFrames);
   for (size_t c = 0; c < 2; ++c)
     for (size_t i = 0; i < size_t(kFrames); ++i)
-      ASSERT_NEAR(out.mChannels[c][i], mInput.mChannels[c][i], 1e-6 * std::fabs(mInput.mChannels[c][i]) + 1e-14)
-        << "channel " << c << ", frame " << i;
+      ASSERT_NEAR(out.mChannels[c][i], mInput.mChannels[c][i],
+                  1e-6 * std::fabs(mInput.mChannels[c][i]) + 1e-14)
+          << "channel " << c << ", frame " << i;
 }
 
 // With compensation OUT is the raw output from the final latency on, however the latency
@@ -101,17 +103,27 @@ TEST_F(RenderCommandTest, CompensationLinesTheOutputUpWithTheRawOneByTheFinalLat
     bool mSteady; // one delay throughout, so the aligned output follows the input closely
   } cases[] = {
       {"oversampled throughout", {"--oversampling", "1"}, kOversamplingLatency, true},
-      {"oversampling from frame 5000", {"--set", "5000:oversampling=1"}, kOversamplingLatency, false},
-      {"oversampling until frame 5000", {"--oversampling", "1", "--set", "5000:oversampling=0"}, 0, false},
-      {"short blocks, oversampled throughout", {"--oversampling", "1", "--block", "7"}, kOversamplingLatency, true},
+      {"oversampling from frame 5000",
+       {"--set", "5000:oversampling=1"},
+       kOversamplingLatency,
+       false},
+      {"oversampling until frame 5000",
+       {"--oversampling", "1", "--set", "5000:oversampling=0"},
+       0,
+       false},
+      {"short blocks, oversampled throughout",
+       {"--oversampling", "1", "--block", "7"},
+       kOversamplingLatency,
+       true},
   };
   WriteInput(2);
   for (const auto& test : cases)
   {
     SCOPED_TRACE(test.mName);
     const AudioData aligned = Render("aligned.wav", test.mOptions);
-    EXPECT_NE(mRun.mErr.find("final latency " + std::to_string(test.mFinalLatency)), std::string::npos)
-      << mRun.mErr;
+    EXPECT_NE(mRun.mErr.find("final latency " + std::to_string(test.mFinalLatency)),
+              std::string::npos)
+        << mRun.mErr;
     std::vector<std::string> rawOptions = test.mOptions;
     rawOptions.push_back("--no-compensation");
     const AudioData raw = Render("raw.wav", rawOptions);
@@ -119,7 +131,8 @@ TEST_F(RenderCommandTest, CompensationLinesTheOutputUpWithTheRawOneByTheFinalLat
     ASSERT_EQ(raw.Frames(), kFrames);
     for (size_t c = 0; c < 2; ++c)
       for (size_t i = 0; i + test.mFinalLatency < size_t(kFrames); ++i)
-        ASSERT_EQ(aligned.mChannels[c][i], raw.mChannels[c][i + test.mFinalLatency]) << "frame " << i;
+        ASSERT_EQ(aligned.mChannels[c][i], raw.mChannels[c][i + test.mFinalLatency])
+            << "frame " << i;
     // At neutral gain the aligned output is close to the input.
     if (test.mSteady)
     {
@@ -136,27 +149,31 @@ TEST_F(RenderCommandTest, CompensationOfAFileShorterThanTheLatency)
   const AudioData aligned = Render("aligned.wav", {"--oversampling", "1"});
   ASSERT_EQ(aligned.Frames(), 40);
   EXPECT_LT(LargestDifference(aligned, mInput), 0.05);
-  EXPECT_GT(LargestDifference(aligned, AudioData{mInput.mSampleRate, {std::vector<float>(40), std::vector<float>(40)}}),
+  EXPECT_GT(LargestDifference(aligned, AudioData{mInput.mSampleRate,
+                                                 {std::vector<float>(40), std::vector<float>(40)}}),
             0.01)
-    << "the input shows, 64 frames late, in the rendered tail";
+      << "the input shows, 64 frames late, in the rendered tail";
 }
 
 TEST_F(RenderCommandTest, MasterBypassMidFilePassesTheInputDelayedByTheLatency)
 {
   WriteInput(2);
   constexpr int kBypassFrom = 2400;
-  const AudioData out = Render("out.wav", {"--oversampling", "1", "--attack", "10", "--set",
-                                           std::to_string(kBypassFrom) + ":master-bypass=1", "--no-compensation"});
+  const AudioData out =
+      Render("out.wav", {"--oversampling", "1", "--attack", "10", "--set",
+                         std::to_string(kBypassFrom) + ":master-bypass=1", "--no-compensation"});
   EXPECT_NE(mRun.mErr.find("final latency 64"), std::string::npos) << mRun.mErr;
   for (size_t c = 0; c < 2; ++c)
     for (size_t i = kBypassFrom; i < size_t(kFrames); ++i)
-      ASSERT_EQ(out.mChannels[c][i], mInput.mChannels[c][i - kOversamplingLatency]) << "frame " << i;
+      ASSERT_EQ(out.mChannels[c][i], mInput.mChannels[c][i - kOversamplingLatency])
+          << "frame " << i;
 }
 
 TEST_F(RenderCommandTest, OversamplingAutomatedMidFileReportsItsLatencyThenZero)
 {
   WriteInput(1);
-  const AudioData out = Render("out.wav", {"--set", "0:oversampling=1", "--set", "6000:Oversampling=0"});
+  const AudioData out =
+      Render("out.wav", {"--set", "0:oversampling=1", "--set", "6000:Oversampling=0"});
   EXPECT_EQ(out.Frames(), kFrames);
   EXPECT_NE(mRun.mErr.find("final latency 0 (reported: 64, 0)"), std::string::npos) << mRun.mErr;
 }
@@ -170,30 +187,35 @@ TEST_F(RenderCommandTest, ASplitBlockChangesNoSample)
   for (const char* block : {"512", "513", "1024"})
   {
     SCOPED_TRACE(block);
-    const AudioData plain = Render("plain.wav", {"--oversampling", "1", "--no-compensation", "--block", block});
-    const AudioData split = Render("split.wav", {"--oversampling", "1", "--no-compensation", "--block", block,
-                                                 "--set", "100:attack=0"});
+    const AudioData plain =
+        Render("plain.wav", {"--oversampling", "1", "--no-compensation", "--block", block});
+    const AudioData split = Render("split.wav", {"--oversampling", "1", "--no-compensation",
+                                                 "--block", block, "--set", "100:attack=0"});
     ASSERT_EQ(split.Frames(), kFrames);
     for (size_t c = 0; c < 2; ++c)
       for (size_t i = 0; i < size_t(kFrames); ++i)
-        ASSERT_EQ(split.mChannels[c][i], plain.mChannels[c][i]) << "channel " << c << ", frame " << i;
+        ASSERT_EQ(split.mChannels[c][i], plain.mChannels[c][i])
+            << "channel " << c << ", frame " << i;
   }
 }
 
 TEST_F(RenderCommandTest, SavedStateRestoresTheSameRender)
 {
   WriteInput(2);
-  const AudioData first = Render("first.wav", {"--attack", "6.5", "--sustain", "-4", "--output", "-2",
-                                               "--oversampling", "1", "--save-state", PathOf("state.bin")});
-  const AudioData restored = Render("restored.wav", {"--load-state", PathOf("state.bin"), "--save-state",
-                                                     PathOf("again.bin")});
+  const AudioData first =
+      Render("first.wav", {"--attack", "6.5", "--sustain", "-4", "--output", "-2", "--oversampling",
+                           "1", "--save-state", PathOf("state.bin")});
+  const AudioData restored = Render(
+      "restored.wav", {"--load-state", PathOf("state.bin"), "--save-state", PathOf("again.bin")});
   const AudioData plain = Render("plain.wav");
   EXPECT_EQ(first.mChannels, restored.mChannels);
   EXPECT_GT(LargestDifference(first, plain), 0.01);
 
   // The options come after the restored state: they override what it holds.
-  const AudioData overridden = Render("overridden.wav", {"--load-state", PathOf("state.bin"), "--oversampling", "0"});
-  const AudioData direct = Render("direct.wav", {"--attack", "6.5", "--sustain", "-4", "--output", "-2"});
+  const AudioData overridden =
+      Render("overridden.wav", {"--load-state", PathOf("state.bin"), "--oversampling", "0"});
+  const AudioData direct =
+      Render("direct.wav", {"--attack", "6.5", "--sustain", "-4", "--output", "-2"});
   EXPECT_EQ(overridden.mChannels, direct.mChannels);
 
   const std::vector<uint8_t> state = vunohost::ReadWholeFile(PathOf("state.bin"), 1024);
@@ -213,8 +235,8 @@ TEST_F(RenderCommandTest, SavedStateRestoresTheSameRender)
 TEST_F(RenderCommandTest, AFileOfNoFramesStillTakesTheSettingsAtFrameZero)
 {
   vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 0));
-  const AudioData out = Render("out.wav", {"--attack", "6", "--oversampling", "1", "--set", "0:sustain=-3",
-                                           "--save-state", PathOf("state.bin")});
+  const AudioData out = Render("out.wav", {"--attack", "6", "--oversampling", "1", "--set",
+                                           "0:sustain=-3", "--save-state", PathOf("state.bin")});
   EXPECT_EQ(out.Frames(), 0);
   const std::vector<std::string> lines = Lines(mRun.mErr);
   ASSERT_EQ(lines.size(), 1u) << mRun.mErr;
@@ -263,8 +285,9 @@ TEST_F(RenderCommandTest, AFileCutShortRendersWhatItHoldsWithOneWarning)
     ASSERT_EQ(mRun.mExitCode, 0) << mRun.mErr;
     const std::vector<std::string> lines = Lines(mRun.mErr);
     ASSERT_EQ(lines.size(), 2u) << mRun.mErr;
-    EXPECT_EQ(lines[0], "vuno-host: warning: " + PathOf(test.mName) + ": its header claims 12000 frames, but the " +
-                          "file holds 4800; rendering those 4800");
+    EXPECT_EQ(lines[0], "vuno-host: warning: " + PathOf(test.mName) +
+                            ": its header claims 12000 frames, but the " +
+                            "file holds 4800; rendering those 4800");
     EXPECT_EQ(lines[1].rfind("vuno-host: 4800 frames", 0), 0u) << lines[1];
     EXPECT_EQ(vunohost::ReadAudioFile(PathOf("out.wav")).Frames(), kHeld);
   }
@@ -276,12 +299,15 @@ TEST_F(RenderCommandTest, OutputsWithTheLongestNamesAreWritten)
 {
   WriteInput(1);
   std::string accented;
-  for (int i = 0; i < 127; ++i) accented += "\xC3\xA9"; // 254 bytes of U+00E9
+  for (int i = 0; i < 127; ++i)
+    accented += "\xC3\xA9"; // 254 bytes of U+00E9
   for (const std::string& name : {std::string(244, 'o'), std::string(251, 'o') + ".wav", accented})
   {
     SCOPED_TRACE(name.size());
     const std::vector<std::string> before = Listing();
-    const AudioData out = Render(name, {"--save-state", PathOf(name.substr(0, 238) + std::to_string(name.size()) + ".chunk")});
+    const AudioData out =
+        Render(name, {"--save-state",
+                      PathOf(name.substr(0, 238) + std::to_string(name.size()) + ".chunk")});
     EXPECT_EQ(out.Frames(), kFrames);
     EXPECT_EQ(Listing().size(), before.size() + 2); // OUT and the state, no temporary file
   }
@@ -309,11 +335,14 @@ TEST(SummaryLineTest, TheLineIsWholeAndHasNoSpeedForNoFrames)
     const vunohost::RenderReport& mReport;
     std::string mExpected;
   } cases[] = {
-    {many, "vuno-host: 48000 frames, 48000 Hz, 2 channels, component IEF2 (stereo), final latency 0 (reported: " +
-             reports + "), 2.0x real time"},
-    {none, "vuno-host: 0 frames, 48000 Hz, 2 channels, component IEF2 (stereo), final latency 0 (reported: none)"},
+      {many, "vuno-host: 48000 frames, 48000 Hz, 2 channels, component IEF2 (stereo), final "
+             "latency 0 (reported: " +
+                 reports + "), 2.0x real time"},
+      {none, "vuno-host: 0 frames, 48000 Hz, 2 channels, component IEF2 (stereo), final latency 0 "
+             "(reported: none)"},
   };
-  for (const auto& test : cases) EXPECT_EQ(vunohost::SummaryLine(test.mReport), test.mExpected);
+  for (const auto& test : cases)
+    EXPECT_EQ(vunohost::SummaryLine(test.mReport), test.mExpected);
 }
 
 // A signal during a render: a non-zero exit, one line naming the signal, and no OUT, no saved
@@ -328,12 +357,17 @@ TEST_F(RenderCommandTest, ASignalDuringARenderLeavesNoFile)
   {
     int mSignal;
     const char* mName;
-  } cases[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}, {SIGPIPE, "SIGPIPE"}};
+  } cases[] = {{SIGINT, "SIGINT"},
+               {SIGTERM, "SIGTERM"},
+               {SIGHUP, "SIGHUP"},
+               {SIGQUIT, "SIGQUIT"},
+               {SIGPIPE, "SIGPIPE"}};
   for (const auto& test : cases)
   {
     SCOPED_TRACE(test.mName);
-    HostProcess host({"render", PathOf("in.wav"), PathOf("out.wav"), "--oversampling", "1", "--block", "16",
-                      "--save-state", PathOf("state.bin"), "--module", ModulePath()});
+    HostProcess host({"render", PathOf("in.wav"), PathOf("out.wav"), "--oversampling", "1",
+                      "--block", "16", "--save-state", PathOf("state.bin"), "--module",
+                      ModulePath()});
     // The render is under way once OUT's temporary file is there.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (Listing().size() == before.size() && std::chrono::steady_clock::now() < deadline)
@@ -343,8 +377,8 @@ TEST_F(RenderCommandTest, ASignalDuringARenderLeavesNoFile)
     const HostRun run = host.Wait();
     EXPECT_EQ(run.mExitCode, 1) << run.mErr;
     EXPECT_EQ(Lines(run.mErr),
-              std::vector<std::string>{"vuno-host: error: interrupted by " + std::string(test.mName) +
-                                       "; nothing was written"});
+              std::vector<std::string>{"vuno-host: error: interrupted by " +
+                                       std::string(test.mName) + "; nothing was written"});
     EXPECT_EQ(Listing(), before);
   }
 }

@@ -55,7 +55,8 @@ TEST(Module, LoadsAndExportsTheSevenEntryPointsOnly)
 {
   Module module;
   ASSERT_TRUE(module.Loaded()) << dlerror();
-  for (const char* name : kACFExportNames) EXPECT_NE(module.Symbol(name), nullptr) << name;
+  for (const char* name : kACFExportNames)
+    EXPECT_NE(module.Symbol(name), nullptr) << name;
 
   // Nothing of the product, the framework or the SDK stand-in is visible.
   for (const char* name :
@@ -98,13 +99,11 @@ TEST(Module, EntryPointsAnswerWithoutAnInstance)
   EXPECT_NE(module.Get<ACFGetSDKVersionProc>("ACFGetSDKVersion")(nullptr), ACF_OK);
 
   IACFUnknown* component = &host;
-  EXPECT_LT(module.Get<ACFRegisterComponentProc>("ACFRegisterComponent")(&host, 0,
-                                                                        &component),
-            0);
+  EXPECT_LT(module.Get<ACFRegisterComponentProc>("ACFRegisterComponent")(&host, 0, &component), 0);
   EXPECT_EQ(component, nullptr);
   void* factory = &component;
-  EXPECT_LT(module.Get<ACFGetClassFactoryProc>("ACFGetClassFactory")(
-              &host, &IID_IACFUnknown, &IID_IACFUnknown, &factory),
+  EXPECT_LT(module.Get<ACFGetClassFactoryProc>("ACFGetClassFactory")(&host, &IID_IACFUnknown,
+                                                                     &IID_IACFUnknown, &factory),
             0);
   EXPECT_EQ(factory, nullptr);
 
@@ -144,7 +143,7 @@ TEST(Module, AnInstanceFromTheRegisteredFactoryKeepsTheModuleLoadedUntilReleased
   ASSERT_NE(package, nullptr);
   ASSERT_EQ(package->mEffects.size(), 1u);
   const auto create = reinterpret_cast<AAX_CCreateEffectParametersProc>(
-    package->mEffects[0].ProcPtr(AAX_eProcPtrID_Create_EffectParameters));
+      package->mEffects[0].ProcPtr(AAX_eProcPtrID_Create_EffectParameters));
   ASSERT_NE(create, nullptr);
   EXPECT_EQ(canUnloadNow(&host), 0) << "the description leaves no object alive";
 
@@ -166,7 +165,7 @@ TEST(Module, AnInstanceFromTheRegisteredFactoryKeepsTheModuleLoadedUntilReleased
   EXPECT_EQ(host.Messages()[0].mKind, vunohost::HostMessage::kAssertion);
   EXPECT_NE(host.Messages()[0].mText.find("iDataSize == sizeof(AAX_SIPlugPrivateData)"),
             std::string::npos)
-    << host.Messages()[0].mText;
+      << host.Messages()[0].mText;
   definition->Release();
   EXPECT_EQ(module.Get<ACFShutdownProc>("ACFShutdown")(&host), ACF_OK);
   effect->ResetFieldData(23, field, sizeof(field));

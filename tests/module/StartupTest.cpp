@@ -19,7 +19,7 @@ std::vector<Event> gEvents;
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) void ProbeEvent(const char* event,
-                                                                   const void* handle)
+                                                                  const void* handle)
 {
   gEvents.push_back(Event{event, handle});
 }
@@ -30,7 +30,8 @@ namespace
 std::vector<std::string> Names()
 {
   std::vector<std::string> names;
-  for (const Event& event : gEvents) names.push_back(event.mName);
+  for (const Event& event : gEvents)
+    names.push_back(event.mName);
   return names;
 }
 

@@ -58,32 +58,33 @@ TEST(AAXWrappers, ForwardEveryCallToTheHostObjectBehindThem)
   }
   EXPECT_EQ(host.CollectionReferences(), 0); // the wrapper gave its reference back
 
-  EXPECT_EQ(host.Calls().Lines(), (std::vector<std::string>{
-                            "host.NewCollection(collection0)",
-                            "collection0.NewDescriptor(descriptor0)",
-                            "descriptor0.NewComponentDescriptor(component0)",
-                            "component0.AddAudioIn(0)",
-                            "component0.AddAudioOut(1)",
-                            "component0.AddAudioBufferLength(2)",
-                            "component0.AddClock(3)",
-                            "component0.AddSideChainIn(26)",
-                            "component0.AddMIDINode(4, 0, \"In\", 0x00000003)",
-                            "component0.AddPrivateData(23, 8, 0)",
-                            "component0.AddMeters(24, 2, 0x4D747231, 0x4D747232)",
-                            "component0.AddAuxOutputStem(0, 0x00010002, \"Aux\")",
-                            "component0.AddDataInPort(25, 8, 1)",
-                            "component0.NewPropertyMap(map0)",
-                            "map0.AddProperty(60, 0x00000001)",
-                            "component0.AddProcessProc_Native(proc, map0, null, null, null)",
-                            "descriptor0.AddComponent(component0)",
-                            "descriptor0.AddName(\"Name\")",
-                            "descriptor0.AddCategory(2)",
-                            "descriptor0.AddProcPtr(proc, 1)",
-                            "collection0.AddEffect(\"com.example.aax.X\", descriptor0)",
-                            "collection0.SetManufacturerName(\"Maker\")",
-                            "collection0.AddPackageName(\"Package\")",
-                            "collection0.SetPackageVersion(0x00010203)",
-                        }));
+  EXPECT_EQ(host.Calls().Lines(),
+            (std::vector<std::string>{
+                "host.NewCollection(collection0)",
+                "collection0.NewDescriptor(descriptor0)",
+                "descriptor0.NewComponentDescriptor(component0)",
+                "component0.AddAudioIn(0)",
+                "component0.AddAudioOut(1)",
+                "component0.AddAudioBufferLength(2)",
+                "component0.AddClock(3)",
+                "component0.AddSideChainIn(26)",
+                "component0.AddMIDINode(4, 0, \"In\", 0x00000003)",
+                "component0.AddPrivateData(23, 8, 0)",
+                "component0.AddMeters(24, 2, 0x4D747231, 0x4D747232)",
+                "component0.AddAuxOutputStem(0, 0x00010002, \"Aux\")",
+                "component0.AddDataInPort(25, 8, 1)",
+                "component0.NewPropertyMap(map0)",
+                "map0.AddProperty(60, 0x00000001)",
+                "component0.AddProcessProc_Native(proc, map0, null, null, null)",
+                "descriptor0.AddComponent(component0)",
+                "descriptor0.AddName(\"Name\")",
+                "descriptor0.AddCategory(2)",
+                "descriptor0.AddProcPtr(proc, 1)",
+                "collection0.AddEffect(\"com.example.aax.X\", descriptor0)",
+                "collection0.SetManufacturerName(\"Maker\")",
+                "collection0.AddPackageName(\"Package\")",
+                "collection0.SetPackageVersion(0x00010203)",
+            }));
   const HostCall process = host.Calls().Of("AddProcessProc_Native").at(0);
   EXPECT_EQ(process.mProcessProc, reinterpret_cast<AAX_CProcessProc>(&RenderRecords));
 }
@@ -234,7 +235,8 @@ TEST_F(AAXHostServicesTest, CheckedResultAcceptsOnlyItsResults)
   EXPECT_EQ(result.Result(), AAX_SUCCESS); // the refused result is not kept
   const std::vector<HostCall> traces = mHost.Calls().Of("Trace");
   ASSERT_EQ(traces.size(), 1u);
-  EXPECT_EQ(traces[0].mTexts[0], "AAX_CheckedResult - throwing AAX_ERROR_INVALID_CHUNK_ID (-20007)");
+  EXPECT_EQ(traces[0].mTexts[0],
+            "AAX_CheckedResult - throwing AAX_ERROR_INVALID_CHUNK_ID (-20007)");
 
   EXPECT_THROW(result = 7, AAX::Exception::ResultError); // positive results are failures too
   EXPECT_STREQ(AAX::Exception::ResultError(7).what(), "<unknown> (7)");

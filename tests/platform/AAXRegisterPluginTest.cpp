@@ -71,8 +71,8 @@ struct ResultCase
   const char* mName;
   const char* mMethod; // the failing host call
   int mOccurrence;
-  AAX_Result mInjected; // the host's answer (non-zero gives null for New... calls)
-  AAX_Result mExpected; // what the host gets from registration
+  AAX_Result mInjected;  // the host's answer (non-zero gives null for New... calls)
+  AAX_Result mExpected;  // what the host gets from registration
   const char* mLastCall; // the module's last call into the description
 };
 
@@ -93,10 +93,10 @@ TEST_P(AAXRegisterPluginResults, FailingResultIsTracedTwiceAndReturned)
   EXPECT_EQ(mHost.DefinitionReferences(), 0);
   EXPECT_EQ(mHost.CollectionReferences(), 0);
   EXPECT_EQ(LastDescriptionCall(), c.mLastCall);
-  const std::string text = std::string(AAX_ResultName(c.mExpected)) + " (" +
-                           std::to_string(c.mExpected) + ")";
+  const std::string text =
+      std::string(AAX_ResultName(c.mExpected)) + " (" + std::to_string(c.mExpected) + ")";
   EXPECT_EQ(Traces(), (std::vector<std::string>{"AAX_CheckedResult - throwing " + text,
-                                                 "AAXRegisterPlugin exception caught: " + text}));
+                                                "AAXRegisterPlugin exception caught: " + text}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -122,10 +122,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ResultCase>& param) { return param.param.mName; });
 
 // What the host may throw at a call, as the module meets it.
-void ThrowResultError() { throw AAX::Exception::ResultError(AAX_ERROR_INVALID_ARGUMENT); }
-void ThrowSdkAny() { throw AAX::Exception::Any("injected"); }
-void ThrowOutOfMemory() { throw std::bad_alloc(); }
-void ThrowOther() { throw 42; }
+void ThrowResultError()
+{
+  throw AAX::Exception::ResultError(AAX_ERROR_INVALID_ARGUMENT);
+}
+void ThrowSdkAny()
+{
+  throw AAX::Exception::Any("injected");
+}
+void ThrowOutOfMemory()
+{
+  throw std::bad_alloc();
+}
+void ThrowOther()
+{
+  throw 42;
+}
 
 struct ThrowCase
 {

@@ -45,8 +45,8 @@ TEST_P(ChannelLayoutsParse, GivesTheConfigurationsInTextOrderWithTheirCounters)
   std::vector<IOConfig> configs(3);
   int maxInChans = -7, maxOutChans = -7, maxInBuses = -7, maxOutBuses = -7;
 
-  const int n =
-      iplug::ParseChannelLayouts(c.mText, configs, maxInChans, maxOutChans, maxInBuses, maxOutBuses);
+  const int n = iplug::ParseChannelLayouts(c.mText, configs, maxInChans, maxOutChans, maxInBuses,
+                                           maxOutBuses);
 
   ASSERT_EQ(n, int(c.mLayouts.size()));
   ASSERT_EQ(configs.size(), c.mLayouts.size());
@@ -78,8 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         // "0" is a side without a bus.
         ParseCase{"0-2", {{{}, {2}}}, 0, 2, 0, 1},
         ParseCase{"  1-1    2-2 ", {{{1}, {1}}, {{2}, {2}}}, 2, 2, 1, 1},
-        ParseCase{"", {}, 0, 0, 0, 0},
-        ParseCase{nullptr, {}, 0, 0, 0, 0},
+        ParseCase{"", {}, 0, 0, 0, 0}, ParseCase{nullptr, {}, 0, 0, 0, 0},
         ParseCase{"   ", {}, 0, 0, 0, 0},
         // Malformed words are skipped; the well-formed ones around them stay in order.
         ParseCase{"1- -1 a-b 1-1-1 1..1-1 1.-1 12 2-2", {{{2}, {2}}}, 2, 2, 1, 1},

@@ -24,11 +24,11 @@
 namespace
 {
 
-using vunohost::AutomationRecord;
-using vunohost::InstanceContext;
 using vuno_test::FrameworkComponent;
 using vuno_test::kHostSampleRate;
 using vuno_test::TestRenderRecord;
+using vunohost::AutomationRecord;
+using vunohost::InstanceContext;
 
 constexpr const char* kMasterBypass = AAX_CEffectParameters::kMasterBypassID;
 
@@ -51,7 +51,7 @@ std::vector<float> Signal(int frames, uint32_t seed)
 struct HostedVUNO
 {
   explicit HostedVUNO(AAX_EStemFormat format = AAX_eStemFormat_Stereo, bool automation = true)
-    : context(kHostSampleRate, FrameworkComponent(format))
+      : context(kHostSampleRate, FrameworkComponent(format))
   {
     context.OfferAutomationDelegate(automation);
     plugin = CreatePluginInstance(iplug::HostInstanceInfo());
@@ -71,8 +71,7 @@ struct HostedVUNO
 
   AAX_Result Update(const char* id, double normalizedValue)
   {
-    return effect->UpdateParameterNormalizedValue(id, normalizedValue,
-                                                  AAX_eUpdateSource_Parameter);
+    return effect->UpdateParameterNormalizedValue(id, normalizedValue, AAX_eUpdateSource_Parameter);
   }
 
   std::string Display(const char* id, double normalizedValue) const
@@ -84,8 +83,8 @@ struct HostedVUNO
   }
 
   // Renders the given channels (one pointer per channel of the record) in place of a host.
-  void Render(std::vector<std::vector<float>>& in, std::vector<std::vector<float>>& out,
-              int offset, int frames)
+  void Render(std::vector<std::vector<float>>& in, std::vector<std::vector<float>>& out, int offset,
+              int frames)
   {
     const float* inputs[2] = {};
     float* outputs[2] = {};
@@ -116,7 +115,8 @@ std::vector<std::vector<float>> Reference(const std::vector<std::vector<float>>&
   std::vector<std::vector<double>> x(2, std::vector<double>(size_t(frames), 0.0));
   std::vector<std::vector<double>> y(2, std::vector<double>(size_t(frames), 0.0));
   for (size_t c = 0; c < in.size(); ++c)
-    for (int i = 0; i < frames; ++i) x[c][size_t(i)] = double(in[c][size_t(i)]);
+    for (int i = 0; i < frames; ++i)
+      x[c][size_t(i)] = double(in[c][size_t(i)]);
   for (int offset = 0; offset < frames; offset += block)
   {
     double* inputs[2] = {x[0].data() + offset, x[1].data() + offset};
@@ -125,7 +125,8 @@ std::vector<std::vector<float>> Reference(const std::vector<std::vector<float>>&
   }
   std::vector<std::vector<float>> result(2, std::vector<float>(size_t(frames)));
   for (int c = 0; c < 2; ++c)
-    for (int i = 0; i < frames; ++i) result[size_t(c)][size_t(i)] = float(y[size_t(c)][size_t(i)]);
+    for (int i = 0; i < frames; ++i)
+      result[size_t(c)][size_t(i)] = float(y[size_t(c)][size_t(i)]);
   return result;
 }
 
@@ -153,19 +154,19 @@ struct HostParameterRow
 {
   const char* mID;
   const char* mName;
-  double mDefault;      // normalised
+  double mDefault; // normalised
   int32_t mSteps;
   int32_t mType;        // AAX_EParameterType
   const char* mDisplay; // the host's display of the default
 };
 
 const HostParameterRow kHostParameters[] = {
-  {kMasterBypass, "Master Bypass", 0.0, 2, AAX_eParameterType_Discrete, "on"},
-  {"1", "Attack", 0.5, 128, AAX_eParameterType_Continuous, "0.00 dB"},
-  {"2", "Sustain", 0.5, 128, AAX_eParameterType_Continuous, "0.00 dB"},
-  {"3", "Output", 0.5, 128, AAX_eParameterType_Continuous, "0.00 dB"},
-  {"4", "Bypass", 1.0, 128, AAX_eParameterType_Continuous, "1"},
-  {"5", "Oversampling", 0.0, 128, AAX_eParameterType_Continuous, "0"},
+    {kMasterBypass, "Master Bypass", 0.0, 2, AAX_eParameterType_Discrete, "on"},
+    {"1", "Attack", 0.5, 128, AAX_eParameterType_Continuous, "0.00 dB"},
+    {"2", "Sustain", 0.5, 128, AAX_eParameterType_Continuous, "0.00 dB"},
+    {"3", "Output", 0.5, 128, AAX_eParameterType_Continuous, "0.00 dB"},
+    {"4", "Bypass", 1.0, 128, AAX_eParameterType_Continuous, "1"},
+    {"5", "Oversampling", 0.0, 128, AAX_eParameterType_Continuous, "0"},
 };
 
 TEST(IPlugAAXHostParameters, SixParametersMasterBypassFirstWithNamesDefaultsStepsAndDisplay)
@@ -220,10 +221,17 @@ TEST(IPlugAAXHostParameters, HostDisplayAcrossTheRange)
     const char* mDisplay;
   };
   const Case cases[] = {
-    {"1", 0.0, "-15.00 dB"}, {"1", 1.0, "15.00 dB"},  {"1", 0.25, "-7.50 dB"},
-    {"3", 0.6, "3.00 dB"},   {"2", 0.5 + 0.35 / 30.0, "0.35 dB"},
-    {"4", 0.0, "0"},         {"4", 0.4, "0"},          {"4", 0.6, "1"},
-    {"5", 1.0, "1"},         {kMasterBypass, 1.0, "bypass"}, {kMasterBypass, 0.0, "on"},
+      {"1", 0.0, "-15.00 dB"},
+      {"1", 1.0, "15.00 dB"},
+      {"1", 0.25, "-7.50 dB"},
+      {"3", 0.6, "3.00 dB"},
+      {"2", 0.5 + 0.35 / 30.0, "0.35 dB"},
+      {"4", 0.0, "0"},
+      {"4", 0.4, "0"},
+      {"4", 0.6, "1"},
+      {"5", 1.0, "1"},
+      {kMasterBypass, 1.0, "bypass"},
+      {kMasterBypass, 0.0, "on"},
   };
   HostedVUNO host;
   for (const Case& c : cases)
@@ -348,7 +356,8 @@ TEST(IPlugAAXAutomation, FrameworkParameterUpdatesAreCountedTheMasterBypassIsNot
   EXPECT_EQ(bypass, 1.0);
   EXPECT_EQ(vuno_test::Inspect(*host.plugin).mEngaged.load(), 1);
   const double expected[] = {0.0, 7.5, 0.0, 1.0, 1.0};
-  for (int i = 0; i < kParamCount; ++i) EXPECT_EQ(host.plugin->GetParam(i)->Value(), expected[i]);
+  for (int i = 0; i < kParamCount; ++i)
+    EXPECT_EQ(host.plugin->GetParam(i)->Value(), expected[i]);
 
   int32_t chunks = 0;
   EXPECT_EQ(host.effect->GetNumberOfChunks(&chunks), AAX_SUCCESS);
@@ -382,9 +391,9 @@ TEST(IPlugAAXAutomation, EditorGestureTouchesSetsAndReleasesThroughTheHost)
   host.plugin->EndInformHostOfParamChange(kSustain);
 
   const std::vector<AutomationRecord> expected = {
-    {AutomationRecord::kTouch, "2", 0.0},      {AutomationRecord::kTouch, "2", 0.0},
-    {AutomationRecord::kSetRequest, "2", 0.75}, {AutomationRecord::kRelease, "2", 0.0},
-    {AutomationRecord::kRelease, "2", 0.0},
+      {AutomationRecord::kTouch, "2", 0.0},       {AutomationRecord::kTouch, "2", 0.0},
+      {AutomationRecord::kSetRequest, "2", 0.75}, {AutomationRecord::kRelease, "2", 0.0},
+      {AutomationRecord::kRelease, "2", 0.0},
   };
   EXPECT_EQ(host.context.Gestures(), expected) << vunohost::ToString(host.context.Gestures());
   // The host granted the request: the value came back as an update.
@@ -430,7 +439,8 @@ public:
   {
     mBlocks.push_back(frames);
     for (int c = 0; c < 2; ++c)
-      for (int i = 0; i < frames; ++i) outputs[c][i] = 2.0 * inputs[c][i];
+      for (int i = 0; i < frames; ++i)
+        outputs[c][i] = 2.0 * inputs[c][i];
   }
   void ResetProcessing() override { ++mResets; }
 
@@ -464,7 +474,7 @@ private:
 struct HostedRecordingPlug
 {
   explicit HostedRecordingPlug(AAX_EStemFormat format = AAX_eStemFormat_Stereo)
-    : context(kHostSampleRate, FrameworkComponent(format))
+      : context(kHostSampleRate, FrameworkComponent(format))
   {
     plug = new RecordingPlug();
     plug->AddRef();
@@ -537,7 +547,7 @@ TEST(IPlugAAXAutomation, TimerWakeupDeliversQueuedValuesThroughTheIdleTimer)
   // pump it until the value has come through.
   AAX_Result wakeup = AAX_SUCCESS;
   ASSERT_TRUE(vuno_test::WaitUntil([&] { return !host.plug->mSent.empty(); }, vuno_test::kWaitBound,
-                                  [&] { wakeup = host.plug->TimerWakeup(); }));
+                                   [&] { wakeup = host.plug->TimerWakeup(); }));
   EXPECT_EQ(wakeup, AAX_SUCCESS);
   ASSERT_EQ(host.plug->mSent.size(), 1u);
   EXPECT_EQ(host.plug->mSent[0].mIndex, 1);
@@ -561,7 +571,7 @@ TEST(IPlugAAXRender, LongBlocksAreProcessedInSlicesAndConvertedBothWays)
   for (int c = 0; c < 2; ++c)
     for (int i = 0; i < kFrames; ++i)
       ASSERT_EQ(out[size_t(c)][size_t(i)], float(2.0 * double(in[size_t(c)][size_t(i)])))
-        << "channel " << c << " frame " << i;
+          << "channel " << c << " frame " << i;
 }
 
 TEST(IPlugAAXRender, AnEmptyBlockStillReachesTheProcessor)
@@ -603,7 +613,10 @@ struct ResetCase
   std::vector<RenderStep> mSteps;
 };
 
-void PrintTo(const ResetCase& resets, std::ostream* out) { *out << resets.mName; }
+void PrintTo(const ResetCase& resets, std::ostream* out)
+{
+  *out << resets.mName;
+}
 
 class IPlugAAXResets : public testing::TestWithParam<ResetCase>
 {
@@ -625,23 +638,27 @@ TEST_P(IPlugAAXResets, ResetsNeverCutAContinuousStream)
                                               AAX_eUpdateSource_Parameter);
     host.record->Render(inputs, outputs, 2, step.mFrames);
     EXPECT_EQ(host.plug->mResets, step.mResets) << "after render call " << s;
-    if (!step.mBypassed) processed.push_back(std::min(step.mFrames, iplug::IPlugAAX::kMaxBlockFrames));
+    if (!step.mBypassed)
+      processed.push_back(std::min(step.mFrames, iplug::IPlugAAX::kMaxBlockFrames));
   }
   EXPECT_EQ(host.plug->mBlocks, processed) << "the processor is not called under master bypass";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-  Streams, IPlugAAXResets,
-  testing::Values(
-    ResetCase{"FirstBlockLonger", {{513, false, 2}, {513, false, 2}}},
-    ResetCase{"LongerMidStream", {{256, false, 1}, {1024, false, 1}, {8192, false, 1}}},
-    ResetCase{"LongerAfterAnEmptyBlock", {{0, false, 1}, {1024, false, 2}}},
-    ResetCase{"LongerWhileBypassedFromTheStart", {{1024, true, 2}, {2048, false, 3}, {256, false, 3}}},
-    ResetCase{"LeavingTheBypass",
-              {{256, false, 1}, {256, true, 1}, {256, true, 1}, {256, false, 2}, {256, false, 2}}},
-    ResetCase{"LeavingTheBypassWithALongerBlock", {{256, false, 1}, {256, true, 1}, {1024, false, 2}}},
-    ResetCase{"AnEmptyBypassedCall", {{256, false, 1}, {0, true, 1}, {256, false, 1}}}),
-  [](const testing::TestParamInfo<ResetCase>& step) { return std::string(step.param.mName); });
+    Streams, IPlugAAXResets,
+    testing::Values(
+        ResetCase{"FirstBlockLonger", {{513, false, 2}, {513, false, 2}}},
+        ResetCase{"LongerMidStream", {{256, false, 1}, {1024, false, 1}, {8192, false, 1}}},
+        ResetCase{"LongerAfterAnEmptyBlock", {{0, false, 1}, {1024, false, 2}}},
+        ResetCase{"LongerWhileBypassedFromTheStart",
+                  {{1024, true, 2}, {2048, false, 3}, {256, false, 3}}},
+        ResetCase{
+            "LeavingTheBypass",
+            {{256, false, 1}, {256, true, 1}, {256, true, 1}, {256, false, 2}, {256, false, 2}}},
+        ResetCase{"LeavingTheBypassWithALongerBlock",
+                  {{256, false, 1}, {256, true, 1}, {1024, false, 2}}},
+        ResetCase{"AnEmptyBypassedCall", {{256, false, 1}, {0, true, 1}, {256, false, 1}}}),
+    [](const testing::TestParamInfo<ResetCase>& step) { return std::string(step.param.mName); });
 
 struct StemCase
 {
@@ -671,19 +688,22 @@ TEST_P(IPlugAAXRenderStems, OutputIsTheEnginesResultOnTheHostsChannels)
   std::vector<std::vector<float>> in = {Signal(kFrames, 7), Signal(kFrames, 8)};
   in.resize(size_t(stem.mChannels));
   std::vector<std::vector<float>> out(size_t(stem.mChannels), std::vector<float>(kFrames, 0.0f));
-  for (int offset = 0; offset < kFrames; offset += kBlock) host.Render(in, out, offset, kBlock);
+  for (int offset = 0; offset < kFrames; offset += kBlock)
+    host.Render(in, out, offset, kBlock);
 
-  const std::vector<std::vector<float>> expected = Reference(in, kBlock, [](HostedVUNO& reference) {
-    reference.Update("1", 0.9);
-    reference.Update("2", 0.3);
-  });
+  const std::vector<std::vector<float>> expected = Reference(in, kBlock,
+                                                             [](HostedVUNO& reference)
+                                                             {
+                                                               reference.Update("1", 0.9);
+                                                               reference.Update("2", 0.3);
+                                                             });
 
   bool shaped = false;
   for (int c = 0; c < stem.mChannels; ++c)
     for (int i = 0; i < kFrames; ++i)
     {
       ASSERT_EQ(out[size_t(c)][size_t(i)], expected[size_t(c)][size_t(i)])
-        << "channel " << c << " frame " << i;
+          << "channel " << c << " frame " << i;
       shaped = shaped || out[size_t(c)][size_t(i)] != in[size_t(c)][size_t(i)];
     }
   EXPECT_TRUE(shaped) << "the settings should change the signal";
@@ -715,7 +735,8 @@ struct GrowthCase
 void PrintTo(const GrowthCase& growth, std::ostream* out)
 {
   *out << "blocks";
-  for (int frames : growth.mBlocks) *out << " " << frames;
+  for (int frames : growth.mBlocks)
+    *out << " " << frames;
   *out << (growth.mCleared ? ", last clears" : ", last keeps");
 }
 
@@ -742,16 +763,17 @@ TEST_P(IPlugAAXBlockGrowth, ABlockLongerThanAnyBeforeClearsTheFiltersOnlyBeforeT
   }
   for (int f = 0; f < 4; ++f)
     EXPECT_EQ(HistoryIsZero(*Filters(*host.plugin)[f]), growth.mCleared) << "filter " << f;
-  const double followers = vuno_test::Inspect(*host.plugin).mEnvMediumState + vuno_test::Inspect(*host.plugin).mEnvFastState;
+  const double followers = vuno_test::Inspect(*host.plugin).mEnvMediumState +
+                           vuno_test::Inspect(*host.plugin).mEnvFastState;
   EXPECT_GT(followers, 0.0) << "the followers are not reset";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-  Blocks, IPlugAAXBlockGrowth,
-  testing::Values(GrowthCase{{512}, false}, GrowthCase{{513}, true}, GrowthCase{{0, 1024}, true},
-                  GrowthCase{{64, 512}, false}, GrowthCase{{512, 1024}, false},
-                  GrowthCase{{1024, 1024}, false}, GrowthCase{{1024, 256}, false},
-                  GrowthCase{{600, 601}, false}, GrowthCase{{64, 20000}, false}));
+    Blocks, IPlugAAXBlockGrowth,
+    testing::Values(GrowthCase{{512}, false}, GrowthCase{{513}, true}, GrowthCase{{0, 1024}, true},
+                    GrowthCase{{64, 512}, false}, GrowthCase{{512, 1024}, false},
+                    GrowthCase{{1024, 1024}, false}, GrowthCase{{1024, 256}, false},
+                    GrowthCase{{600, 601}, false}, GrowthCase{{64, 20000}, false}));
 
 TEST(IPlugAAXLatency, OversamplingOnThenOffReports64Then0)
 {
@@ -803,7 +825,8 @@ TEST_P(IPlugAAXMasterBypass, OutputIsTheInputDelayedByTheReportedLatency)
   HostedVUNO host(bypass.mFormat);
   if (bypass.mOversampling) host.Update("5", 1.0);
   std::vector<std::vector<float>> processedIn; // the last processed block's input
-  const auto process = [&](uint32_t seed) {
+  const auto process = [&](uint32_t seed)
+  {
     processedIn.assign(channels, Signal(512, seed));
     std::vector<std::vector<float>> out(channels, std::vector<float>(512));
     host.Render(processedIn, out, 0, 512);
@@ -820,23 +843,26 @@ TEST_P(IPlugAAXMasterBypass, OutputIsTheInputDelayedByTheReportedLatency)
   ASSERT_EQ(host.plugin->GetLatency(), latency);
 
   host.Update(kMasterBypass, 1.0);
-  std::vector<double> historyBefore(std::begin(vuno_test::Inspect(*host.plugin).mUpsamplerL.mHistory),
-                                    std::end(vuno_test::Inspect(*host.plugin).mUpsamplerL.mHistory));
+  std::vector<double> historyBefore(
+      std::begin(vuno_test::Inspect(*host.plugin).mUpsamplerL.mHistory),
+      std::end(vuno_test::Inspect(*host.plugin).mUpsamplerL.mHistory));
   const double followerBefore = vuno_test::Inspect(*host.plugin).mEnvMediumState;
 
   constexpr int kFrames = 300;
   std::vector<std::vector<float>> in(channels, std::vector<float>(kFrames));
   for (size_t c = 0; c < channels; ++c)
-    for (int i = 0; i < kFrames; ++i) in[c][size_t(i)] = float(1 + i + 1000 * int(c));
+    for (int i = 0; i < kFrames; ++i)
+      in[c][size_t(i)] = float(1 + i + 1000 * int(c));
   std::vector<std::vector<float>> out(channels, std::vector<float>(kFrames, -1));
   // Blocks of 100 frames: the delay carries over block boundaries.
-  for (int offset = 0; offset < kFrames; offset += 100) host.Render(in, out, offset, 100);
+  for (int offset = 0; offset < kFrames; offset += 100)
+    host.Render(in, out, offset, 100);
 
   for (size_t c = 0; c < channels; ++c)
     for (int i = 0; i < kFrames; ++i)
       ASSERT_EQ(out[c][size_t(i)], i < latency ? processedIn[c][size_t(512 - latency + i)]
-                                                : in[c][size_t(i - latency)])
-        << "channel " << c << " frame " << i;
+                                               : in[c][size_t(i - latency)])
+          << "channel " << c << " frame " << i;
 
   // The engine stood still.
   EXPECT_EQ(std::vector<double>(std::begin(vuno_test::Inspect(*host.plugin).mUpsamplerL.mHistory),
@@ -846,13 +872,12 @@ TEST_P(IPlugAAXMasterBypass, OutputIsTheInputDelayedByTheReportedLatency)
   EXPECT_EQ(host.context.LatencyReports().size(), bypass.mOversampling ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-  Latencies, IPlugAAXMasterBypass,
-  testing::Values(BypassCase{false, AAX_eStemFormat_Stereo, 2, false},
-                  BypassCase{true, AAX_eStemFormat_Stereo, 2, false},
-                  BypassCase{true, AAX_eStemFormat_Mono, 1, false},
-                  BypassCase{false, AAX_eStemFormat_Stereo, 2, true},
-                  BypassCase{true, AAX_eStemFormat_Stereo, 2, true}));
+INSTANTIATE_TEST_SUITE_P(Latencies, IPlugAAXMasterBypass,
+                         testing::Values(BypassCase{false, AAX_eStemFormat_Stereo, 2, false},
+                                         BypassCase{true, AAX_eStemFormat_Stereo, 2, false},
+                                         BypassCase{true, AAX_eStemFormat_Mono, 1, false},
+                                         BypassCase{false, AAX_eStemFormat_Stereo, 2, true},
+                                         BypassCase{true, AAX_eStemFormat_Stereo, 2, true}));
 
 class IPlugAAXLeavingMasterBypass : public testing::TestWithParam<BypassCase>
 {
@@ -867,8 +892,14 @@ TEST_P(IPlugAAXLeavingMasterBypass, TheFirstProcessedBlockStartsWithClearedFilte
   constexpr int kFrames = 256;
   // Digital silence after a loud passage: anything replayed stands out.
   const std::vector<std::vector<float>> silence(channels, std::vector<float>(kFrames, 0.0f));
-  enum class Pause { kBypass, kReset, kNone };
-  const auto render = [&](Pause pause) {
+  enum class Pause
+  {
+    kBypass,
+    kReset,
+    kNone
+  };
+  const auto render = [&](Pause pause)
+  {
     HostedVUNO host(bypass.mFormat);
     host.Update("1", 0.9); // Attack +12 dB
     if (bypass.mOversampling) host.Update("5", 1.0);
@@ -893,7 +924,8 @@ TEST_P(IPlugAAXLeavingMasterBypass, TheFirstProcessedBlockStartsWithClearedFilte
   for (size_t c = 0; c < channels; ++c)
     for (int i = 0; i < kFrames; ++i)
     {
-      largestAfterBypass = std::max(largestAfterBypass, double(std::fabs(afterBypass[c][size_t(i)])));
+      largestAfterBypass =
+          std::max(largestAfterBypass, double(std::fabs(afterBypass[c][size_t(i)])));
       largestHeld = std::max(largestHeld, double(std::fabs(held[c][size_t(i)])));
     }
   EXPECT_LT(largestAfterBypass, 1e-9) << "silence in, silence out";
@@ -903,11 +935,10 @@ TEST_P(IPlugAAXLeavingMasterBypass, TheFirstProcessedBlockStartsWithClearedFilte
     EXPECT_EQ(afterBypass, held) << "at the input rate the filters hold nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-  Latencies, IPlugAAXLeavingMasterBypass,
-  testing::Values(BypassCase{false, AAX_eStemFormat_Stereo, 2, false},
-                  BypassCase{true, AAX_eStemFormat_Stereo, 2, false},
-                  BypassCase{true, AAX_eStemFormat_Mono, 1, false}));
+INSTANTIATE_TEST_SUITE_P(Latencies, IPlugAAXLeavingMasterBypass,
+                         testing::Values(BypassCase{false, AAX_eStemFormat_Stereo, 2, false},
+                                         BypassCase{true, AAX_eStemFormat_Stereo, 2, false},
+                                         BypassCase{true, AAX_eStemFormat_Mono, 1, false}));
 
 // ---------------------------------------------------------------------------------------------
 // Render records.
@@ -919,8 +950,9 @@ TEST(IPlugAAXRenderRecords, ResetFieldDataZeroFillsAndPutsTheInstanceInSlot23)
   HostedVUNO host;
 
   iplug::AAX_SIPlugPrivateData privateData{reinterpret_cast<iplug::AAX_CIPlugParameters*>(1)};
-  EXPECT_EQ(host.effect->ResetFieldData(iplug::kFieldPrivateData, &privateData, sizeof(privateData)),
-            AAX_SUCCESS);
+  EXPECT_EQ(
+      host.effect->ResetFieldData(iplug::kFieldPrivateData, &privateData, sizeof(privateData)),
+      AAX_SUCCESS);
   EXPECT_EQ(privateData.mInstance, static_cast<iplug::AAX_CIPlugParameters*>(host.plugin));
   EXPECT_TRUE(services.Calls().AssertionNotes().empty());
 
@@ -982,7 +1014,8 @@ TEST(IPlugAAXLifecycle, InitializeTakesTheHostSampleRateAndUninitializeGivesBack
   vuno_test::Inspect(*plugin).mUpsamplerL.mHistory[3] = 1.0;
   ASSERT_EQ(effect->Initialize(&context), AAX_SUCCESS);
   EXPECT_EQ(plugin->GetSampleRate(), 96000.0);
-  EXPECT_TRUE(HistoryIsZero(vuno_test::Inspect(*plugin).mUpsamplerL)) << "EffectInit resets the processing";
+  EXPECT_TRUE(HistoryIsZero(vuno_test::Inspect(*plugin).mUpsamplerL))
+      << "EffectInit resets the processing";
   EXPECT_EQ(context.References(), 2) << "controller and automation delegate";
   ASSERT_EQ(effect->Uninitialize(), AAX_SUCCESS);
   EXPECT_EQ(context.References(), 0);

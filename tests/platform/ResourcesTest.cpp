@@ -41,14 +41,10 @@ struct Lookup
 // The names the editor's picture and font loading builds ("%s@%dx%s", type from the
 // extension), and the same names in other cases.
 const Lookup kLookups[] = {
-    {"BG@2x.png", "PNG", "BG@2x.png"},
-    {"SKNOB@2x.png", "PNG", "SKNOB@2x.png"},
-    {"BKNOB@2x.png", "PNG", "BKNOB@2x.png"},
-    {"BUTTON@2x.png", "PNG", "BUTTON@2x.png"},
-    {"OVER@2x.png", "PNG", "OVER@2x.png"},
-    {"Roboto-Regular.ttf", "TTF", "Roboto-Regular.ttf"},
-    {"bg@2X.PNG", "png", "BG@2x.png"},
-    {"ROBOTO-REGULAR.TTF", "ttf", "Roboto-Regular.ttf"},
+    {"BG@2x.png", "PNG", "BG@2x.png"},       {"SKNOB@2x.png", "PNG", "SKNOB@2x.png"},
+    {"BKNOB@2x.png", "PNG", "BKNOB@2x.png"}, {"BUTTON@2x.png", "PNG", "BUTTON@2x.png"},
+    {"OVER@2x.png", "PNG", "OVER@2x.png"},   {"Roboto-Regular.ttf", "TTF", "Roboto-Regular.ttf"},
+    {"bg@2X.PNG", "png", "BG@2x.png"},       {"ROBOTO-REGULAR.TTF", "ttf", "Roboto-Regular.ttf"},
     {"Over@2x.Png", "Png", "OVER@2x.png"},
 };
 
@@ -94,17 +90,17 @@ TEST(ModuleResources, WrongNamesTypesAndArgumentsFindNothing)
     const char* mType;
   };
   const Miss misses[] = {
-      {"BG@2X.PNG", "TTF"},            // right name, other resource's type
-      {"ROBOTO-REGULAR.TTF", "PNG"},   // and the other way round
-      {"BG.png", "PNG"},               // only the double-resolution pictures are stored
-      {"BG@2X", "PNG"},                // a prefix of a stored name
-      {"BG@2X.PNG.", "PNG"},           // a stored name with more after it
-      {"BG@2X.PNG", "PN"},             // a prefix of the type
+      {"BG@2X.PNG", "TTF"},          // right name, other resource's type
+      {"ROBOTO-REGULAR.TTF", "PNG"}, // and the other way round
+      {"BG.png", "PNG"},             // only the double-resolution pictures are stored
+      {"BG@2X", "PNG"},              // a prefix of a stored name
+      {"BG@2X.PNG.", "PNG"},         // a stored name with more after it
+      {"BG@2X.PNG", "PN"},           // a prefix of the type
       {"", "PNG"},
       {"BG@2X.PNG", ""},
       {nullptr, "PNG"},
       {"BG@2X.PNG", nullptr},
-      {reinterpret_cast<LPCSTR>(1), "PNG"},         // integer identifiers
+      {reinterpret_cast<LPCSTR>(1), "PNG"}, // integer identifiers
       {"BG@2X.PNG", reinterpret_cast<LPCSTR>(10)},
   };
   for (const Miss& miss : misses)

@@ -39,17 +39,21 @@ TEST(Win32CriticalSection, TheOwnerMayReenterOthersWaitUntilItHasLeftAsOftenAsIt
 
   std::atomic<pid_t> otherThread{0};
   std::atomic<bool> entered{false};
-  std::thread other([&] {
-    otherThread = static_cast<pid_t>(syscall(SYS_gettid));
-    EnterCriticalSection(&section);
-    entered = true;
-    LeaveCriticalSection(&section);
-  });
+  std::thread other(
+      [&]
+      {
+        otherThread = static_cast<pid_t>(syscall(SYS_gettid));
+        EnterCriticalSection(&section);
+        entered = true;
+        LeaveCriticalSection(&section);
+      });
   LeaveCriticalSection(&section);
   // The other thread either got in or sleeps waiting for the section.
-  EXPECT_TRUE(vuno_test::WaitUntil([&] {
-    return entered || (otherThread != 0 && BlockedOn(otherThread, &section, sizeof section));
-  })) << "the other thread neither entered nor waited for the section (seen in /proc/self/task)";
+  EXPECT_TRUE(vuno_test::WaitUntil(
+      [&] {
+        return entered || (otherThread != 0 && BlockedOn(otherThread, &section, sizeof section));
+      }))
+      << "the other thread neither entered nor waited for the section (seen in /proc/self/task)";
   EXPECT_FALSE(entered.load()) << "still held once";
   LeaveCriticalSection(&section);
   other.join();

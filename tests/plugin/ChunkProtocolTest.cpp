@@ -19,10 +19,10 @@
 #include "VUNOEngineInspector.h"
 
 using namespace vuno_test;
-using vunohost::AutomationRecord;
-using vunohost::InstanceContext;
 using vuno_test::FrameworkComponent;
 using vuno_test::kHostSampleRate;
+using vunohost::AutomationRecord;
+using vunohost::InstanceContext;
 
 namespace
 {
@@ -379,10 +379,13 @@ void ExpectSameEngineSettings(const VUNO& a, const VUNO& b)
 {
   EXPECT_EQ(vuno_test::Inspect(a).mOutputGain.load(), vuno_test::Inspect(b).mOutputGain.load());
   EXPECT_EQ(vuno_test::Inspect(a).mEngaged.load(), vuno_test::Inspect(b).mEngaged.load());
-  EXPECT_EQ(vuno_test::Inspect(a).mOversample.load().mOversampleFactor, vuno_test::Inspect(b).mOversample.load().mOversampleFactor);
-  EXPECT_EQ(vuno_test::Inspect(a).mOversample.load().mOversampleLatency, vuno_test::Inspect(b).mOversample.load().mOversampleLatency);
-  for (const auto& maps : {std::make_pair(&vuno_test::Inspect(a).mAttackMap, &vuno_test::Inspect(b).mAttackMap),
-                           std::make_pair(&vuno_test::Inspect(a).mSustainMap, &vuno_test::Inspect(b).mSustainMap)})
+  EXPECT_EQ(vuno_test::Inspect(a).mOversample.load().mOversampleFactor,
+            vuno_test::Inspect(b).mOversample.load().mOversampleFactor);
+  EXPECT_EQ(vuno_test::Inspect(a).mOversample.load().mOversampleLatency,
+            vuno_test::Inspect(b).mOversample.load().mOversampleLatency);
+  for (const auto& maps :
+       {std::make_pair(&vuno_test::Inspect(a).mAttackMap, &vuno_test::Inspect(b).mAttackMap),
+        std::make_pair(&vuno_test::Inspect(a).mSustainMap, &vuno_test::Inspect(b).mSustainMap)})
   {
     EXPECT_EQ(maps.first->mInput.load(), maps.second->mInput.load());
     EXPECT_EQ(maps.first->mInMin.load(), maps.second->mInMin.load());

@@ -51,7 +51,10 @@ ComponentSetupInfo BlankSetup()
   return s;
 }
 
-std::string Placeholder(int field) { return "AddPrivateData(" + std::to_string(field) + ", 4, 0)"; }
+std::string Placeholder(int field)
+{
+  return "AddPrivateData(" + std::to_string(field) + ", 4, 0)";
+}
 
 class ComponentRegistrationTest : public testing::Test
 {
@@ -92,17 +95,16 @@ TEST_F(ComponentRegistrationTest, BlankRecordRegistersPlaceholdersRealFieldsAndT
   ComponentSetupInfo setup = BlankSetup();
   EXPECT_EQ(RegisterComponentFromSetup(mDescriptor, setup), AAX_SUCCESS);
 
-  EXPECT_EQ(CallsOn("descriptor0"),
-            (std::vector<std::string>{"NewComponentDescriptor(component0)",
-                                      "AddComponent(component0)"}));
+  EXPECT_EQ(CallsOn("descriptor0"), (std::vector<std::string>{"NewComponentDescriptor(component0)",
+                                                              "AddComponent(component0)"}));
 
-  std::vector<std::string> expected{Placeholder(6), Placeholder(4), Placeholder(5),
-                                    Placeholder(7)};
-  for (int field = 8; field <= 22; ++field) expected.push_back(Placeholder(field));
-  expected.insert(expected.end(), {"AddAudioIn(0)", "AddAudioOut(1)", "AddAudioBufferLength(2)",
-                                   "AddClock(3)", Placeholder(24), "AddPrivateData(23, 8, 0)",
-                                   "AddDataInPort(25, 8, 1)", "NewPropertyMap(map0)",
-                                   "AddProcessProc_Native(proc, map0, null, null, null)"});
+  std::vector<std::string> expected{Placeholder(6), Placeholder(4), Placeholder(5), Placeholder(7)};
+  for (int field = 8; field <= 22; ++field)
+    expected.push_back(Placeholder(field));
+  expected.insert(expected.end(),
+                  {"AddAudioIn(0)", "AddAudioOut(1)", "AddAudioBufferLength(2)", "AddClock(3)",
+                   Placeholder(24), "AddPrivateData(23, 8, 0)", "AddDataInPort(25, 8, 1)",
+                   "NewPropertyMap(map0)", "AddProcessProc_Native(proc, map0, null, null, null)"});
   EXPECT_EQ(CallsOn("component0"), expected);
 
   int placeholders = 0;
@@ -110,11 +112,10 @@ TEST_F(ComponentRegistrationTest, BlankRecordRegistersPlaceholdersRealFieldsAndT
     placeholders += call.mNumbers.at(1) == 4 ? 1 : 0;
   EXPECT_EQ(placeholders, 20);
 
-  EXPECT_EQ(Properties(), (std::vector<std::string>{"56=0x00000000", "51=0x00000001",
-                                                    "52=0x00000001", "60=0x00000001",
-                                                    "300=0x00000001", "11=0x4B656C76",
-                                                    "12=0x564E4F31", "13=0x49454631",
-                                                    "14=0x49454131"}));
+  EXPECT_EQ(Properties(),
+            (std::vector<std::string>{"56=0x00000000", "51=0x00000001", "52=0x00000001",
+                                      "60=0x00000001", "300=0x00000001", "11=0x4B656C76",
+                                      "12=0x564E4F31", "13=0x49454631", "14=0x49454131"}));
 
   const HostCall process = mHost.Calls().Of("AddProcessProc_Native").at(0);
   EXPECT_EQ(process.mProcessProc,
@@ -152,8 +153,7 @@ TEST_P(ComponentRegistrationTail, AudioSuiteTypeAndMultiMonoEndTheProperties)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ComponentRegistrationTail,
-    testing::Values(TailCase{0x49454131, true, {"14=0x49454131"}},
-                    TailCase{kNone, true, {}},
+    testing::Values(TailCase{0x49454131, true, {"14=0x49454131"}}, TailCase{kNone, true, {}},
                     TailCase{0x49454131, false, {"14=0x49454131", "304=0x00000000"}},
                     TailCase{kNone, false, {"304=0x00000000"}}));
 
@@ -189,9 +189,10 @@ TEST_F(ComponentRegistrationTest, EverythingWantedRegistersInSlotAndTableOrder)
 
   std::vector<std::string> expected{
       "AddMIDINode(6, 2, \"Global\", 0x000000F0)", "AddMIDINode(4, 0, \"In\", 0x0000000F)",
-      "AddMIDINode(5, 1, \"Out\", 0x00000003)", "AddMIDINode(7, 3, \"Transport\", 0x0000FFFF)",
-      "AddMIDINode(8, 0, \"In\", 0x0000000F)", "AddMIDINode(9, 0, \"In\", 0x0000000F)"};
-  for (int field = 10; field <= 22; ++field) expected.push_back(Placeholder(field));
+      "AddMIDINode(5, 1, \"Out\", 0x00000003)",    "AddMIDINode(7, 3, \"Transport\", 0x0000FFFF)",
+      "AddMIDINode(8, 0, \"In\", 0x0000000F)",     "AddMIDINode(9, 0, \"In\", 0x0000000F)"};
+  for (int field = 10; field <= 22; ++field)
+    expected.push_back(Placeholder(field));
   expected.insert(expected.end(),
                   {"AddAudioIn(0)", "AddAudioOut(1)", "AddAudioBufferLength(2)", "AddClock(3)",
                    "AddMeters(24, 2, 0x4D455431, 0x4D455432)", "AddSideChainIn(26)",
@@ -201,12 +202,11 @@ TEST_F(ComponentRegistrationTest, EverythingWantedRegistersInSlotAndTableOrder)
                    "AddProcessProc_Native(proc, map0, null, null, null)"});
   EXPECT_EQ(CallsOn("component0"), expected);
 
-  EXPECT_EQ(Properties(),
-            (std::vector<std::string>{"151=0x00000001", "91=0x00010002", "90=0x00000001",
-                                      "116=0x00000001", "56=0x00000040", "51=0x00010002",
-                                      "52=0x00010002", "60=0x00000000", "300=0x00000001",
-                                      "306=0x00000001", "11=0x4B656C76", "12=0x564E4F31",
-                                      "13=0x49454631", "14=0x49454131", "304=0x00000000"}));
+  EXPECT_EQ(Properties(), (std::vector<std::string>{
+                              "151=0x00000001", "91=0x00010002", "90=0x00000001", "116=0x00000001",
+                              "56=0x00000040", "51=0x00010002", "52=0x00010002", "60=0x00000000",
+                              "300=0x00000001", "306=0x00000001", "11=0x4B656C76", "12=0x564E4F31",
+                              "13=0x49454631", "14=0x49454131", "304=0x00000000"}));
   EXPECT_TRUE(AssertionTexts().empty());
 }
 
@@ -214,7 +214,7 @@ struct MidiCase
 {
   int32_t mCount;
   bool mHasInputNode;
-  int mExpectedNodes;   // MIDI nodes in slots 8 to 22
+  int mExpectedNodes; // MIDI nodes in slots 8 to 22
   bool mExpectAssertion;
 };
 
@@ -286,7 +286,8 @@ TEST_P(ComponentRegistrationAux, AuxiliaryStemsStayWithinTheRecord)
 {
   const AuxCase& c = GetParam();
   std::vector<std::string> names;
-  for (int i = 0; i < kMaxAuxOutputStems; ++i) names.push_back("Stem" + std::to_string(i));
+  for (int i = 0; i < kMaxAuxOutputStems; ++i)
+    names.push_back("Stem" + std::to_string(i));
   ComponentSetupInfo setup = BlankSetup();
   setup.mNumAuxOutputStems = c.mCount;
   for (int i = 0; i < kMaxAuxOutputStems; ++i)
@@ -337,13 +338,12 @@ TEST_P(ComponentRegistrationHybrid, HybridStemsNeedBothFormats)
   for (const HostCall& call : mHost.Calls().On("map0"))
     hybridProperties += (call.mNumbers[0] == 90 || call.mNumbers[0] == 91) ? 1 : 0;
   EXPECT_EQ(hybridProperties, c.mExpectProperties ? 2 : 0);
-  EXPECT_EQ(AssertionTexts(),
-            c.mExpectAssertion
-                ? std::vector<std::string>{"(AAX_eStemFormat_None != "
-                                           "setupInfo.mHybridInputStemFormat) == "
-                                           "(AAX_eStemFormat_None != "
-                                           "setupInfo.mHybridOutputStemFormat)"}
-                : std::vector<std::string>{});
+  EXPECT_EQ(AssertionTexts(), c.mExpectAssertion
+                                  ? std::vector<std::string>{"(AAX_eStemFormat_None != "
+                                                             "setupInfo.mHybridInputStemFormat) == "
+                                                             "(AAX_eStemFormat_None != "
+                                                             "setupInfo.mHybridOutputStemFormat)"}
+                                  : std::vector<std::string>{});
   EXPECT_EQ(mHost.Calls().Of("AddComponent").size(), 1u); // registration completes
 }
 

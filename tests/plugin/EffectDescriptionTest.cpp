@@ -11,9 +11,9 @@
 #include "AAX_CHostServices.h"
 #include "AAX_Exception.h"
 #include "AAX_VCollection.h"
+#include "DescriptionHost.h"
 #include "EffectDescription.h"
 #include "IPlugAAX_Procs.h"
-#include "DescriptionHost.h"
 
 using vunohost::DescriptionHost;
 using vunohost::HostCall;
@@ -55,30 +55,29 @@ TEST_F(EffectDescriptionTest, DescribesOneEffectWithAMonoAndAStereoComponent)
 {
   ASSERT_EQ(Describe(), AAX_SUCCESS);
 
-  EXPECT_EQ(Outline(),
-            (std::vector<std::string>{
-                "collection0.NewDescriptor(descriptor0)", "descriptor0.AddName(\"VUNO\")",
-                "collection0.AddPackageName(\"VUNO\")", "descriptor0.AddCategory(2)",
-                "descriptor0.NewComponentDescriptor(component0)",
-                "descriptor0.AddComponent(component0)",
-                "descriptor0.NewComponentDescriptor(component1)",
-                "descriptor0.AddComponent(component1)", "descriptor0.AddProcPtr(proc, 0)",
-                "descriptor0.AddProcPtr(proc, 1)",
-                "collection0.AddEffect(\"com.kelvance.aax.VUNO\", descriptor0)",
-                "collection0.SetManufacturerName(\"Kelvance\")",
-                "collection0.SetPackageVersion(0x00020000)"}));
+  EXPECT_EQ(
+      Outline(),
+      (std::vector<std::string>{
+          "collection0.NewDescriptor(descriptor0)", "descriptor0.AddName(\"VUNO\")",
+          "collection0.AddPackageName(\"VUNO\")", "descriptor0.AddCategory(2)",
+          "descriptor0.NewComponentDescriptor(component0)", "descriptor0.AddComponent(component0)",
+          "descriptor0.NewComponentDescriptor(component1)", "descriptor0.AddComponent(component1)",
+          "descriptor0.AddProcPtr(proc, 0)", "descriptor0.AddProcPtr(proc, 1)",
+          "collection0.AddEffect(\"com.kelvance.aax.VUNO\", descriptor0)",
+          "collection0.SetManufacturerName(\"Kelvance\")",
+          "collection0.SetPackageVersion(0x00020000)"}));
 
   // Mono: 'Kelv', 'VNO1', 'IEF1', 'IEA1'; bypassable, transport, multi-mono allowed.
-  EXPECT_EQ(mHost.Calls().Properties("map0"),
-            (std::vector<std::string>{"56=0x00000000", "51=0x00000001", "52=0x00000001",
-                                      "60=0x00000001", "300=0x00000001", "306=0x00000001",
-                                      "11=0x4B656C76", "12=0x564E4F31", "13=0x49454631",
-                                      "14=0x49454131"}));
-  EXPECT_EQ(mHost.Calls().Properties("map1"),
-            (std::vector<std::string>{"56=0x00000000", "51=0x00010002", "52=0x00010002",
-                                      "60=0x00000001", "300=0x00000001", "306=0x00000001",
-                                      "11=0x4B656C76", "12=0x564E4F31", "13=0x49454632",
-                                      "14=0x49454132"}));
+  EXPECT_EQ(
+      mHost.Calls().Properties("map0"),
+      (std::vector<std::string>{"56=0x00000000", "51=0x00000001", "52=0x00000001", "60=0x00000001",
+                                "300=0x00000001", "306=0x00000001", "11=0x4B656C76",
+                                "12=0x564E4F31", "13=0x49454631", "14=0x49454131"}));
+  EXPECT_EQ(
+      mHost.Calls().Properties("map1"),
+      (std::vector<std::string>{"56=0x00000000", "51=0x00010002", "52=0x00010002", "60=0x00000001",
+                                "300=0x00000001", "306=0x00000001", "11=0x4B656C76",
+                                "12=0x564E4F31", "13=0x49454632", "14=0x49454132"}));
 
   // Both components: the transport node and nothing else wanted.
   for (const char* component : {"component0", "component1"})
@@ -120,17 +119,17 @@ TEST_F(EffectDescriptionTest, FailingCategoryIsReportedAfterEachComponentAndAtTh
   mHost.Calls().Fail("AddCategory", 0, AAX_ERROR_INVALID_ARGUMENT);
   EXPECT_EQ(Describe(), AAX_ERROR_INVALID_ARGUMENT);
 
-  EXPECT_EQ(Outline(),
-            (std::vector<std::string>{
-                "collection0.NewDescriptor(descriptor0)", "descriptor0.AddName(\"VUNO\")",
-                "collection0.AddPackageName(\"VUNO\")", "descriptor0.AddCategory(2)",
-                "descriptor0.NewComponentDescriptor(component0)",
-                "descriptor0.AddComponent(component0)", "assert",
-                "descriptor0.NewComponentDescriptor(component1)",
-                "descriptor0.AddComponent(component1)", "assert",
-                "descriptor0.AddProcPtr(proc, 0)", "descriptor0.AddProcPtr(proc, 1)", "assert",
-                "collection0.SetManufacturerName(\"Kelvance\")",
-                "collection0.SetPackageVersion(0x00020000)"}));
+  EXPECT_EQ(
+      Outline(),
+      (std::vector<std::string>{
+          "collection0.NewDescriptor(descriptor0)", "descriptor0.AddName(\"VUNO\")",
+          "collection0.AddPackageName(\"VUNO\")", "descriptor0.AddCategory(2)",
+          "descriptor0.NewComponentDescriptor(component0)", "descriptor0.AddComponent(component0)",
+          "assert", "descriptor0.NewComponentDescriptor(component1)",
+          "descriptor0.AddComponent(component1)", "assert", "descriptor0.AddProcPtr(proc, 0)",
+          "descriptor0.AddProcPtr(proc, 1)", "assert",
+          "collection0.SetManufacturerName(\"Kelvance\")",
+          "collection0.SetPackageVersion(0x00020000)"}));
 
   for (const HostCall& call : mHost.Calls().Of("HandleAssertFailure"))
   {
@@ -161,7 +160,8 @@ class EffectDescriptionResults : public EffectDescriptionTest,
 TEST_P(EffectDescriptionResults, ResultCombinesTheUsedCallsOnly)
 {
   const OrCase& c = GetParam();
-  for (const auto& failure : c.mFailures) mHost.Calls().Fail(failure.first, 0, failure.second);
+  for (const auto& failure : c.mFailures)
+    mHost.Calls().Fail(failure.first, 0, failure.second);
 
   EXPECT_EQ(Describe(), c.mExpected);
 
@@ -175,21 +175,31 @@ TEST_P(EffectDescriptionResults, ResultCombinesTheUsedCallsOnly)
 INSTANTIATE_TEST_SUITE_P(
     Failures, EffectDescriptionResults,
     testing::Values(
-        OrCase{"ManufacturerName", {{"SetManufacturerName", AAX_ERROR_INVALID_ARGUMENT}},
-               AAX_SUCCESS, 0, true},
-        OrCase{"PackageName", {{"AddPackageName", AAX_ERROR_INVALID_ARGUMENT}}, AAX_SUCCESS, 0,
+        OrCase{"ManufacturerName",
+               {{"SetManufacturerName", AAX_ERROR_INVALID_ARGUMENT}},
+               AAX_SUCCESS,
+               0,
                true},
-        OrCase{"PackageVersion", {{"SetPackageVersion", AAX_ERROR_NULL_OBJECT}}, AAX_SUCCESS, 0,
-               true},
+        OrCase{
+            "PackageName", {{"AddPackageName", AAX_ERROR_INVALID_ARGUMENT}}, AAX_SUCCESS, 0, true},
+        OrCase{
+            "PackageVersion", {{"SetPackageVersion", AAX_ERROR_NULL_OBJECT}}, AAX_SUCCESS, 0, true},
         // Failing after the components: reported once, where the effect would be added.
-        OrCase{"ProcPtr", {{"AddProcPtr", AAX_ERROR_INVALID_ARGUMENT}},
-               AAX_ERROR_INVALID_ARGUMENT, 1, false},
-        OrCase{"AddEffect", {{"AddEffect", AAX_ERROR_INVALID_PARAMETER_ID}},
-               AAX_ERROR_INVALID_PARAMETER_ID, 1, true},
+        OrCase{"ProcPtr",
+               {{"AddProcPtr", AAX_ERROR_INVALID_ARGUMENT}},
+               AAX_ERROR_INVALID_ARGUMENT,
+               1,
+               false},
+        OrCase{"AddEffect",
+               {{"AddEffect", AAX_ERROR_INVALID_PARAMETER_ID}},
+               AAX_ERROR_INVALID_PARAMETER_ID,
+               1,
+               true},
         OrCase{"NameAndProcPtr",
                {{"AddName", AAX_ERROR_INVALID_PARAMETER_ID},
                 {"AddProcPtr", AAX_ERROR_INVALID_CHUNK_ID}},
-               AAX_Result(AAX_ERROR_INVALID_PARAMETER_ID | AAX_ERROR_INVALID_CHUNK_ID), 3,
+               AAX_Result(AAX_ERROR_INVALID_PARAMETER_ID | AAX_ERROR_INVALID_CHUNK_ID),
+               3,
                false}),
     [](const testing::TestParamInfo<OrCase>& param) { return param.param.mName; });
 
@@ -237,8 +247,8 @@ TEST_F(EffectDescriptionTest, HostGetsTheCodeOfAFailureInConfiguration0)
   IACFUnknown* definition = nullptr;
   EXPECT_EQ(AAXRegisterPlugin(&mHost, &definition), AAX_ERROR_INVALID_PARAMETER_ID);
   EXPECT_EQ(definition, nullptr);
-  for (const char* method : {"AddProcPtr", "AddEffect", "SetManufacturerName",
-                             "SetPackageVersion", "GetPluginDefinition"})
+  for (const char* method : {"AddProcPtr", "AddEffect", "SetManufacturerName", "SetPackageVersion",
+                             "GetPluginDefinition"})
     EXPECT_TRUE(mHost.Calls().Of(method).empty()) << method;
 }
 
@@ -274,8 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NameCase{"VUNO", {"VUNO"}},
                     NameCase{"VUNO Transient Shaper\nVUNO", {"VUNO Transient Shaper", "VUNO"}},
                     NameCase{"A\nB\nC", {"A", "B", "C"}}, NameCase{"\nVUNO", {}},
-                    NameCase{"A\n\nB", {"A"}}, NameCase{"VUNO\n", {"VUNO"}},
-                    NameCase{"", {}}, NameCase{nullptr, {}}));
+                    NameCase{"A\n\nB", {"A"}}, NameCase{"VUNO\n", {"VUNO"}}, NameCase{"", {}},
+                    NameCase{nullptr, {}}));
 
 TEST_F(EffectDescriptionTest, NameResultsAreOredAndPackageResultsIgnored)
 {
@@ -315,9 +325,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(StemCase{1, 0x00000001}, StemCase{2, 0x00010002}, StemCase{3, 0x00020003},
                     StemCase{4, 0x000E0004}, StemCase{5, 0x00050005}, StemCase{6, 0x00060006},
                     StemCase{7, 0x000B0007}, StemCase{8, 0x000C0008}, StemCase{9, 0x00120009},
-                    StemCase{10, 0x000D000A}, StemCase{16, 0x00130010},
-                    StemCase{0, kStemNone}, StemCase{11, kStemNone}, StemCase{12, kStemNone},
-                    StemCase{15, kStemNone}, StemCase{17, kStemNone}, StemCase{-1, kStemNone},
+                    StemCase{10, 0x000D000A}, StemCase{16, 0x00130010}, StemCase{0, kStemNone},
+                    StemCase{11, kStemNone}, StemCase{12, kStemNone}, StemCase{15, kStemNone},
+                    StemCase{17, kStemNone}, StemCase{-1, kStemNone},
                     StemCase{-2147483647, kStemNone}, StemCase{65538, kStemNone}));
 
 TEST(StemFormatsMissingBus, MissingBusHasNoStem)

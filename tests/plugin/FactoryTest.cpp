@@ -60,8 +60,8 @@ TEST(ModuleEntry, DllMainRecordsTheHandleForEveryNotificationAndReturnsTrue)
 {
   const HINSTANCE saved = gModuleHandle;
   const HINSTANCE handle = reinterpret_cast<HINSTANCE>(0x7f0012340000);
-  for (DWORD reason : {DLL_PROCESS_ATTACH, DLL_THREAD_ATTACH, DLL_THREAD_DETACH,
-                       DLL_PROCESS_DETACH})
+  for (DWORD reason :
+       {DLL_PROCESS_ATTACH, DLL_THREAD_ATTACH, DLL_THREAD_DETACH, DLL_PROCESS_DETACH})
   {
     gModuleHandle = nullptr;
     EXPECT_EQ(DllMain(handle, reason, reinterpret_cast<LPVOID>(0x1)), TRUE) << reason;

@@ -99,9 +99,12 @@ inline void ScrambleEngineSettings(VUNO& plugin)
 inline void ExpectEngineFollowsParameters(const VUNO& plugin)
 {
   const ParamValues v = Values(plugin);
-  EXPECT_NEAR(vuno_test::Inspect(plugin).mAttackMap.mOutput.load(), v[kAttack] * 200.0 / 30.0, 1e-9);
-  EXPECT_NEAR(vuno_test::Inspect(plugin).mSustainMap.mOutput.load(), v[kSustain] * 200.0 / 30.0, 1e-9);
-  EXPECT_NEAR(vuno_test::Inspect(plugin).mOutputGain.load(), std::pow(10.0, v[kOutput] / 20.0), 1e-12);
+  EXPECT_NEAR(vuno_test::Inspect(plugin).mAttackMap.mOutput.load(), v[kAttack] * 200.0 / 30.0,
+              1e-9);
+  EXPECT_NEAR(vuno_test::Inspect(plugin).mSustainMap.mOutput.load(), v[kSustain] * 200.0 / 30.0,
+              1e-9);
+  EXPECT_NEAR(vuno_test::Inspect(plugin).mOutputGain.load(), std::pow(10.0, v[kOutput] / 20.0),
+              1e-12);
   EXPECT_EQ(vuno_test::Inspect(plugin).mEngaged.load(), int32_t(v[kBypass]));
   const OversampleSetting oversample = vuno_test::Inspect(plugin).mOversample.load();
   EXPECT_EQ(oversample.mOversampleFactor, v[kOversampling] == 1.0 ? 2 : 0);

@@ -50,7 +50,8 @@ TEST(VUNOTest, FreshEngineIsAtRestWithTheDefaultSettings)
   EXPECT_EQ(vuno_test::Inspect(plugin).mEngaged.load(), 1);
   EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.load().mOversampleFactor, 0);
   EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.load().mOversampleLatency, 0);
-  for (const RangeMap* map : {&vuno_test::Inspect(plugin).mAttackMap, &vuno_test::Inspect(plugin).mSustainMap})
+  for (const RangeMap* map :
+       {&vuno_test::Inspect(plugin).mAttackMap, &vuno_test::Inspect(plugin).mSustainMap})
   {
     EXPECT_EQ(map->mInput.load(), 0.0);
     EXPECT_EQ(map->mInMin.load(), -15.0);
@@ -66,7 +67,8 @@ TEST(VUNOTest, FreshEngineIsAtRestWithTheDefaultSettings)
   EXPECT_EQ(vuno_test::Inspect(plugin).mDenormalOffset, 1e-15);
 
   for (const HalfBandFir* filter :
-       {&vuno_test::Inspect(plugin).mUpsamplerL, &vuno_test::Inspect(plugin).mUpsamplerR, &vuno_test::Inspect(plugin).mDownsamplerL, &vuno_test::Inspect(plugin).mDownsamplerR})
+       {&vuno_test::Inspect(plugin).mUpsamplerL, &vuno_test::Inspect(plugin).mUpsamplerR,
+        &vuno_test::Inspect(plugin).mDownsamplerL, &vuno_test::Inspect(plugin).mDownsamplerR})
   {
     EXPECT_EQ(filter->mOffset, 1e-15);
     for (int i = 0; i < HalfBandFir::kNumTaps; ++i)

@@ -161,8 +161,9 @@ void PlainEngine::Process(const double* const* inputs, double* const* outputs, i
     // 6. Gain law.
     const double attackAmount = mAttackMap.mOutput.load(std::memory_order_relaxed);
     const double sustainAmount = mSustainMap.mOutput.load(std::memory_order_relaxed);
-    mShapingGain = MulKeepingLeftNaN(std::exp(std::log(attackRatio) * (attackAmount / kAttackDivisor)),
-                                     std::exp(std::log(sustainRatio) * (sustainAmount / kSustainDivisor)));
+    mShapingGain =
+        MulKeepingLeftNaN(std::exp(std::log(attackRatio) * (attackAmount / kAttackDivisor)),
+                          std::exp(std::log(sustainRatio) * (sustainAmount / kSustainDivisor)));
     const double gain = mShapingGain;
 
     // 7. and 8. The gain stage, oversampled when the factor is set; the factor is read again

@@ -15,9 +15,14 @@ namespace vuno_test
 // a + b and a x b where a NaN in `a` is the result whatever `b` holds. Where two NaNs meet, a
 // compiler may put the operands either way round and the processor keeps the first one's NaN;
 // the engine pins the order as the formulas are written, and so does this transcription.
-inline double AddKeepingLeftNaN(double a, double b) { return a != a ? a + a : a + b; }
-inline double MulKeepingLeftNaN(double a, double b) { return a != a ? a * a : a * b; }
-
+inline double AddKeepingLeftNaN(double a, double b)
+{
+  return a != a ? a + a : a + b;
+}
+inline double MulKeepingLeftNaN(double a, double b)
+{
+  return a != a ? a * a : a * b;
+}
 
 // The 129-tap half-band FIR of the oversampled stage, plainly.
 struct PlainHalfBandFir

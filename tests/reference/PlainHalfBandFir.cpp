@@ -32,7 +32,8 @@ double PlainHalfBandFir::Process(double input)
 
   double sum = mCoeffs[0] * AddKeepingLeftNaN(mHistory[0], mHistory[kNumTaps - 1]);
   for (int k = 1; k < kCentreTap; ++k)
-    sum = AddKeepingLeftNaN(sum, mCoeffs[k] * AddKeepingLeftNaN(mHistory[k], mHistory[kNumTaps - 1 - k]));
+    sum = AddKeepingLeftNaN(sum, mCoeffs[k] *
+                                     AddKeepingLeftNaN(mHistory[k], mHistory[kNumTaps - 1 - k]));
   sum = AddKeepingLeftNaN(sum, mCoeffs[kCentreTap] * mHistory[kCentreTap]);
 
   return sum - offset;

@@ -79,8 +79,8 @@ Png LoadPng(const std::string& name)
     pos += 12 + length;
   }
   int w = 0, h = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h,
-                                          &channels, 4);
+  stbi_uc* pixels =
+      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
   if (!pixels || w != png.mWidth || h != png.mHeight)
   {
     ADD_FAILURE() << name << " does not decode";
@@ -102,7 +102,7 @@ struct Picture
 };
 
 const Picture kPictures[] = {
-    {"BG@2x.png", 388, 1055, 1, false},   {"SKNOB@2x.png", 172, 10492, 61, true},
+    {"BG@2x.png", 388, 1055, 1, false},     {"SKNOB@2x.png", 172, 10492, 61, true},
     {"BKNOB@2x.png", 208, 12688, 61, true}, {"BUTTON@2x.png", 60, 120, 2, true},
     {"OVER@2x.png", 148, 100, 2, false},
 };
@@ -156,8 +156,8 @@ TEST(Artwork, StripFramesAreSquareWithClearBorders)
       for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x)
         {
-          const bool border = x < kBorder || y < kBorder || x >= size - kBorder ||
-                              y >= size - kBorder;
+          const bool border =
+              x < kBorder || y < kBorder || x >= size - kBorder || y >= size - kBorder;
           if (border && png.At(x, frame * size + y)[3] != 0) ++drawn;
         }
     EXPECT_EQ(drawn, 0);
@@ -229,7 +229,8 @@ TEST(Artwork, LampIsDarkInFrameOneAndLitWhiteInFrameTwo)
 {
   const Png button = LoadPng("BUTTON@2x.png");
   ASSERT_FALSE(button.mRgba.empty());
-  const auto lampLuma = [&](int frame) {
+  const auto lampLuma = [&](int frame)
+  {
     double sum = 0;
     int count = 0;
     for (int y = 0; y < 60; ++y)
@@ -293,7 +294,8 @@ TEST(Artwork, ScaleMarksLineUpWithTheKnobFrames)
   const Scale scales[] = {{118, 31, 39}, {247, 31, 39}, {387, 38, 47}};
   const Png background = LoadPng("BG@2x.png");
   ASSERT_FALSE(background.mRgba.empty());
-  const auto brightestOnRay = [&](const Scale& s, double degrees) {
+  const auto brightestOnRay = [&](const Scale& s, double degrees)
+  {
     double brightest = 0;
     const double ux = std::sin(degrees * kPi / 180), uy = -std::cos(degrees * kPi / 180);
     for (double r = s.mInner * 2; r <= s.mOuter * 2; r += 0.5)

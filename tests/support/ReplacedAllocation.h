@@ -14,13 +14,15 @@ namespace allocation
 
 inline std::atomic<bool> gCounting{false};
 inline std::atomic<long> gCounted{0};
-inline std::atomic<long> gAlive{0};        // blocks allocated and not yet freed, always kept
+inline std::atomic<long> gAlive{0};         // blocks allocated and not yet freed, always kept
 inline std::atomic<long> gUntilFailure{-1}; // allocations left before memory runs out; -1: never
 
 inline void* Allocate(std::size_t size)
 {
   long left = gUntilFailure.load();
-  while (left >= 0 && !gUntilFailure.compare_exchange_weak(left, left > 0 ? left - 1 : 0)) {}
+  while (left >= 0 && !gUntilFailure.compare_exchange_weak(left, left > 0 ? left - 1 : 0))
+  {
+  }
   if (left == 0) throw std::bad_alloc();
   if (gCounting.load(std::memory_order_relaxed)) gCounted.fetch_add(1);
   void* block = std::malloc(size ? size : 1);
@@ -67,13 +69,22 @@ public:
   Exhaustion& operator=(const Exhaustion&) = delete;
 };
 
-inline long Alive() { return gAlive.load(); }
+inline long Alive()
+{
+  return gAlive.load();
+}
 
 } // namespace allocation
 } // namespace vuno_test
 
-void* operator new(std::size_t size) { return vuno_test::allocation::Allocate(size); }
-void* operator new[](std::size_t size) { return vuno_test::allocation::Allocate(size); }
+void* operator new(std::size_t size)
+{
+  return vuno_test::allocation::Allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+  return vuno_test::allocation::Allocate(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
   try
@@ -89,10 +100,22 @@ void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
 {
   return operator new(size, tag);
 }
-void operator delete(void* block) noexcept { vuno_test::allocation::Free(block); }
-void operator delete[](void* block) noexcept { vuno_test::allocation::Free(block); }
-void operator delete(void* block, std::size_t) noexcept { vuno_test::allocation::Free(block); }
-void operator delete[](void* block, std::size_t) noexcept { vuno_test::allocation::Free(block); }
+void operator delete(void* block) noexcept
+{
+  vuno_test::allocation::Free(block);
+}
+void operator delete[](void* block) noexcept
+{
+  vuno_test::allocation::Free(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+  vuno_test::allocation::Free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+  vuno_test::allocation::Free(block);
+}
 void operator delete(void* block, const std::nothrow_t&) noexcept
 {
   vuno_test::allocation::Free(block);

@@ -46,8 +46,8 @@ IndexedPicture MakeSwitch(const Canvas& panel, const TextRenderer& text,
     for (int x = 0; x < w; ++x)
       for (int c = 0; c < 4; ++c)
       {
-        const size_t source = (static_cast<size_t>(kSwitchTop + y) * kBackgroundWidth +
-                               kSwitchLeft + x) * 4 + c;
+        const size_t source =
+            (static_cast<size_t>(kSwitchTop + y) * kBackgroundWidth + kSwitchLeft + x) * 4 + c;
         strip[(static_cast<size_t>(y) * w + x) * 4 + c] = bgPixels[source];
         strip[(static_cast<size_t>(y + h) * w + x) * 4 + c] = redPixels[source];
       }

@@ -24,7 +24,10 @@ Rgba Brighten(const Rgba& colour, float delta)
           colour.a};
 }
 
-float Clamp01(float value) { return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value); }
+float Clamp01(float value)
+{
+  return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+}
 
 float SmoothStep(float edge0, float edge1, float x)
 {
@@ -32,7 +35,10 @@ float SmoothStep(float edge0, float edge1, float x)
   return t * t * (3.0f - 2.0f * t);
 }
 
-float Coverage(float signedDistance) { return Clamp01(0.5f - signedDistance); }
+float Coverage(float signedDistance)
+{
+  return Clamp01(0.5f - signedDistance);
+}
 
 float CircleDistance(float px, float py, float cx, float cy, float radius)
 {
@@ -113,9 +119,8 @@ void Canvas::CopyTo(Canvas& dest, int x, int y, int w, int h, int destX, int des
 std::vector<uint8_t> Canvas::ToRgba8() const
 {
   std::vector<uint8_t> out(mPixels.size() * 4);
-  const auto toByte = [](float value) {
-    return static_cast<uint8_t>(std::lround(Clamp01(value) * 255.0f));
-  };
+  const auto toByte = [](float value)
+  { return static_cast<uint8_t>(std::lround(Clamp01(value) * 255.0f)); };
   for (size_t i = 0; i < mPixels.size(); ++i)
   {
     const Rgba& p = mPixels[i];

@@ -19,7 +19,10 @@ uint32_t KeyOf(const uint8_t* p)
          static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 
-uint32_t KeyOf(const PaletteColour& c) { return KeyOf(c.data()); }
+uint32_t KeyOf(const PaletteColour& c)
+{
+  return KeyOf(c.data());
+}
 
 // One distinct colour of the picture: its key, how many pixels have it and its premultiplied
 // components (0..255), the space in which colours are compared.
@@ -39,9 +42,8 @@ std::array<double, 4> Premultiplied(uint32_t key)
 
 PaletteColour Straight(const std::array<double, 4>& v)
 {
-  const auto toByte = [](double x) {
-    return static_cast<uint8_t>(std::lround(std::min(255.0, std::max(0.0, x))));
-  };
+  const auto toByte = [](double x)
+  { return static_cast<uint8_t>(std::lround(std::min(255.0, std::max(0.0, x)))); };
   const uint8_t a = toByte(v[3]);
   if (a == 0) return {0, 0, 0, 0};
   return {toByte(v[0] * 255.0 / a), toByte(v[1] * 255.0 / a), toByte(v[2] * 255.0 / a), a};
@@ -50,11 +52,13 @@ PaletteColour Straight(const std::array<double, 4>& v)
 double Distance(const std::array<double, 4>& a, const std::array<double, 4>& b)
 {
   double sum = 0.0;
-  for (int c = 0; c < 4; ++c) sum += (a[c] - b[c]) * (a[c] - b[c]);
+  for (int c = 0; c < 4; ++c)
+    sum += (a[c] - b[c]) * (a[c] - b[c]);
   return sum;
 }
 
-size_t Nearest(const std::array<double, 4>& value, const std::vector<std::array<double, 4>>& colours)
+size_t Nearest(const std::array<double, 4>& value,
+               const std::vector<std::array<double, 4>>& colours)
 {
   size_t nearest = 0;
   double nearestDistance = std::numeric_limits<double>::max();
@@ -100,7 +104,8 @@ struct Moments
 Moments MomentsOf(const std::vector<Sample>& samples, size_t begin, size_t end)
 {
   Moments m;
-  for (size_t i = begin; i < end; ++i) m.Add(samples[i]);
+  for (size_t i = begin; i < end; ++i)
+    m.Add(samples[i]);
   return m;
 }
 
@@ -147,7 +152,8 @@ std::vector<std::array<double, 4>> FitColours(std::vector<Sample> samples, size_
   if (samples.empty() || slots == 0) return centres;
   if (samples.size() <= slots)
   {
-    for (const Sample& s : samples) centres.push_back(s.mValue);
+    for (const Sample& s : samples)
+      centres.push_back(s.mValue);
     return centres;
   }
 
@@ -170,18 +176,20 @@ std::vector<std::array<double, 4>> FitColours(std::vector<Sample> samples, size_
   for (const Box& box : boxes)
   {
     const Moments m = MomentsOf(samples, box.mBegin, box.mEnd);
-    centres.push_back({m.mSum[0] / m.mCount, m.mSum[1] / m.mCount, m.mSum[2] / m.mCount,
-                       m.mSum[3] / m.mCount});
+    centres.push_back(
+        {m.mSum[0] / m.mCount, m.mSum[1] / m.mCount, m.mSum[2] / m.mCount, m.mSum[3] / m.mCount});
   }
 
   // Lloyd passes: every colour to its nearest centre, every centre to its colours' mean.
   for (int pass = 0; pass < kRefinePasses; ++pass)
   {
     std::vector<Moments> members(centres.size());
-    for (const Sample& s : samples) members[Nearest(s.mValue, centres)].Add(s);
+    for (const Sample& s : samples)
+      members[Nearest(s.mValue, centres)].Add(s);
     for (size_t k = 0; k < centres.size(); ++k)
       if (members[k].mCount > 0)
-        for (int c = 0; c < 4; ++c) centres[k][c] = members[k].mSum[c] / members[k].mCount;
+        for (int c = 0; c < 4; ++c)
+          centres[k][c] = members[k].mSum[c] / members[k].mCount;
   }
   return centres;
 }
@@ -205,12 +213,14 @@ IndexedPicture Quantize(const std::vector<uint8_t>& rgba, int width, int height,
 
   // The distinct colours and their pixel counts.
   std::vector<uint32_t> keys(pixelCount);
-  for (size_t i = 0; i < pixelCount; ++i) keys[i] = KeyOf(&rgba[i * 4]);
+  for (size_t i = 0; i < pixelCount; ++i)
+    keys[i] = KeyOf(&rgba[i * 4]);
   std::vector<uint32_t> sorted = keys;
   std::sort(sorted.begin(), sorted.end());
 
   std::vector<uint32_t> fixedKeys;
-  for (const PaletteColour& c : fixedColours) fixedKeys.push_back(KeyOf(c));
+  for (const PaletteColour& c : fixedColours)
+    fixedKeys.push_back(KeyOf(c));
   if (!sorted.empty() && sorted.front() == 0) fixedKeys.push_back(0); // fully transparent
   std::sort(fixedKeys.begin(), fixedKeys.end());
   fixedKeys.erase(std::unique(fixedKeys.begin(), fixedKeys.end()), fixedKeys.end());
@@ -221,7 +231,8 @@ IndexedPicture Quantize(const std::vector<uint8_t>& rgba, int width, int height,
   for (size_t i = 0; i < sorted.size();)
   {
     size_t j = i;
-    while (j < sorted.size() && sorted[j] == sorted[i]) ++j;
+    while (j < sorted.size() && sorted[j] == sorted[i])
+      ++j;
     distinct.push_back(sorted[i]);
     if (!std::binary_search(fixedKeys.begin(), fixedKeys.end(), sorted[i]))
       samples.push_back({sorted[i], static_cast<uint32_t>(j - i), Premultiplied(sorted[i])});
@@ -238,7 +249,8 @@ IndexedPicture Quantize(const std::vector<uint8_t>& rgba, int width, int height,
 
   // Each distinct colour to its palette entry: itself when fixed, else the nearest.
   std::vector<std::array<double, 4>> paletteValues;
-  for (const PaletteColour& c : palette) paletteValues.push_back(Premultiplied(KeyOf(c)));
+  for (const PaletteColour& c : palette)
+    paletteValues.push_back(Premultiplied(KeyOf(c)));
   std::vector<uint8_t> indexOfDistinct(distinct.size());
   for (size_t i = 0; i < distinct.size(); ++i)
   {
@@ -267,7 +279,8 @@ std::vector<uint8_t> Expand(const IndexedPicture& picture)
 {
   std::vector<uint8_t> rgba(picture.mIndices.size() * 4);
   for (size_t i = 0; i < picture.mIndices.size(); ++i)
-    for (int c = 0; c < 4; ++c) rgba[i * 4 + c] = picture.mPalette[picture.mIndices[i]][c];
+    for (int c = 0; c < 4; ++c)
+      rgba[i * 4 + c] = picture.mPalette[picture.mIndices[i]][c];
   return rgba;
 }
 

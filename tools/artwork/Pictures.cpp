@@ -28,17 +28,23 @@ constexpr float kCaptionBaseline = 514.0f;
 // A dB scale: the arc band and its labels, by knob size.
 struct ScaleGeometry
 {
-  float mBandRadius;   // centre line of the dark band
-  float mBandHalf;     // half its width
-  float mLabelRadius;  // centres of the numbers
+  float mBandRadius;  // centre line of the dark band
+  float mBandHalf;    // half its width
+  float mLabelRadius; // centres of the numbers
 };
 constexpr ScaleGeometry kSmallScale{35.0f, 2.6f, 44.5f};
 constexpr ScaleGeometry kBigScale{42.5f, 2.8f, 52.0f};
 
 constexpr float kScaleSweepDegrees = 150.0f; // -15 dB to +15 dB at -150 to +150 degrees
 
-Rgba PanelBase() { return Hex(0x2b2d31); }
-Rgba ScaleDark() { return Hex(0x151618); }
+Rgba PanelBase()
+{
+  return Hex(0x2b2d31);
+}
+Rgba ScaleDark()
+{
+  return Hex(0x151618);
+}
 
 // Unit vector of an angle in degrees clockwise from straight up (y grows downwards).
 void Direction(float degrees, float& x, float& y)
@@ -49,7 +55,10 @@ void Direction(float degrees, float& x, float& y)
 }
 
 // Angle of (dx, dy) in degrees clockwise from straight up, -180 to 180.
-float AngleOf(float dx, float dy) { return std::atan2(dx, -dy) * 180.0f / kPi; }
+float AngleOf(float dx, float dy)
+{
+  return std::atan2(dx, -dy) * 180.0f / kPi;
+}
 
 // Printed ink with a faint dark edge below it, as on a silk-screened panel.
 void DrawLabel(Canvas& canvas, const TextRenderer& text, const std::string& label,
@@ -59,7 +68,10 @@ void DrawLabel(Canvas& canvas, const TextRenderer& text, const std::string& labe
   text.Draw(canvas, label, style, x, y, align, colour);
 }
 
-TextStyle Logical(float emSize, float tracking) { return {emSize * S, tracking * S}; }
+TextStyle Logical(float emSize, float tracking)
+{
+  return {emSize * S, tracking * S};
+}
 
 void DrawScale(Canvas& canvas, const TextRenderer& text, float centreY, const ScaleGeometry& g)
 {
@@ -70,19 +82,21 @@ void DrawScale(Canvas& canvas, const TextRenderer& text, float centreY, const Sc
   // The dark band from -150 to +150 degrees with round ends.
   float endX = 0, endY = 0;
   Direction(kScaleSweepDegrees, endX, endY);
-  canvas.Fill(cx - outer, cy - outer, cx + outer, cy + outer, [&](float px, float py, Rgba& c) {
-    const float dx = px - cx, dy = py - cy;
-    float distance = 0;
-    if (std::fabs(AngleOf(dx, dy)) <= kScaleSweepDegrees)
-      distance = std::fabs(std::hypot(dx, dy) - band) - half;
-    else
-    {
-      const float sx = dx < 0 ? -endX : endX;
-      distance = std::hypot(dx - sx * band, dy - endY * band) - half;
-    }
-    c = ScaleDark();
-    return Coverage(distance);
-  });
+  canvas.Fill(cx - outer, cy - outer, cx + outer, cy + outer,
+              [&](float px, float py, Rgba& c)
+              {
+                const float dx = px - cx, dy = py - cy;
+                float distance = 0;
+                if (std::fabs(AngleOf(dx, dy)) <= kScaleSweepDegrees)
+                  distance = std::fabs(std::hypot(dx, dy) - band) - half;
+                else
+                {
+                  const float sx = dx < 0 ? -endX : endX;
+                  distance = std::hypot(dx - sx * band, dy - endY * band) - half;
+                }
+                c = ScaleDark();
+                return Coverage(distance);
+              });
 
   // Eleven marks every 3 dB; the ends and 0 dB reach further out.
   for (int mark = 0; mark < 11; ++mark)
@@ -95,14 +109,16 @@ void DrawScale(Canvas& canvas, const TextRenderer& text, float centreY, const Sc
     const float halfWidth = (major ? 0.65f : 0.5f) * S;
     const float ax = cx + ux * r0, ay = cy + uy * r0, bx = cx + ux * r1, by = cy + uy * r1;
     canvas.Fill(std::fmin(ax, bx) - 4, std::fmin(ay, by) - 4, std::fmax(ax, bx) + 4,
-                std::fmax(ay, by) + 4, [&](float px, float py, Rgba& c) {
+                std::fmax(ay, by) + 4,
+                [&](float px, float py, Rgba& c)
+                {
                   c = PanelInk();
                   return Coverage(SegmentDistance(px, py, ax, ay, bx, by) - halfWidth);
                 });
   }
 
   // Numbers 15 ... 0 ... 15 from lower left over the top to lower right, and the unit.
-  static const char* const kLabels[11] = {"15", "12", "9", "6", "3", "0",
+  static const char* const kLabels[11] = {"15", "12", "9", "6",  "3", "0",
                                           "3",  "6",  "9", "12", "15"};
   const TextStyle digits = Logical(7.0f, 0.0f);
   const float halfCap = text.CapHeight(digits) * 0.5f;
@@ -119,8 +135,8 @@ void DrawScale(Canvas& canvas, const TextRenderer& text, float centreY, const Sc
             Align::kCentre, PanelInk());
 }
 
-void DrawKnobName(Canvas& canvas, const TextRenderer& text, const std::string& name,
-                  float centreY, const ScaleGeometry& g)
+void DrawKnobName(Canvas& canvas, const TextRenderer& text, const std::string& name, float centreY,
+                  const ScaleGeometry& g)
 {
   const float baseline = (centreY - g.mLabelRadius - 9.0f) * S;
   DrawLabel(canvas, text, name, Logical(8.0f, 1.3f), kKnobCentreX * S, baseline, Align::kCentre,
@@ -130,12 +146,14 @@ void DrawKnobName(Canvas& canvas, const TextRenderer& text, const std::string& n
 // An engraved rule: a dark line with a light one below it.
 void DrawRule(Canvas& canvas, float y, float left, float right)
 {
-  canvas.Fill(left * S, y * S - 2, right * S, y * S + 2, [&](float px, float py, Rgba& c) {
-    const bool dark = py < y * S;
-    c = dark ? Hex(0x141517, 0.9f) : Hex(0x5a5d63, 0.6f);
-    const float edge = std::fmin(px - left * S, right * S - px);
-    return Clamp01(edge) * (std::fabs(py - y * S) < 1.0f ? 1.0f : 0.0f);
-  });
+  canvas.Fill(left * S, y * S - 2, right * S, y * S + 2,
+              [&](float px, float py, Rgba& c)
+              {
+                const bool dark = py < y * S;
+                c = dark ? Hex(0x141517, 0.9f) : Hex(0x5a5d63, 0.6f);
+                const float edge = std::fmin(px - left * S, right * S - px);
+                return Clamp01(edge) * (std::fabs(py - y * S) < 1.0f ? 1.0f : 0.0f);
+              });
 }
 
 // A recessed cross-head screw with its slot turned by slotDegrees.
@@ -143,12 +161,14 @@ void DrawScrew(Canvas& canvas, float x, float y, float slotDegrees)
 {
   const float cx = x * S, cy = y * S, head = 5.5f * S, hole = 6.4f * S;
   canvas.Fill(cx - hole - 2, cy - hole - 2, cx + hole + 2, cy + hole + 2,
-              [&](float px, float py, Rgba& c) {
+              [&](float px, float py, Rgba& c)
+              {
                 c = Hex(0x101113);
                 return Coverage(CircleDistance(px, py, cx, cy, hole));
               });
   canvas.Fill(cx - head - 2, cy - head - 2, cx + head + 2, cy + head + 2,
-              [&](float px, float py, Rgba& c) {
+              [&](float px, float py, Rgba& c)
+              {
                 // Light from the upper left.
                 const float t = Clamp01(((px - cx) + (py - cy)) / (2.0f * head) * 0.9f + 0.5f);
                 c = Mix(Hex(0x9a9da3), Hex(0x3a3c40), t);
@@ -159,12 +179,14 @@ void DrawScrew(Canvas& canvas, float x, float y, float slotDegrees)
     float ux = 0, uy = 0;
     Direction(degrees, ux, uy);
     const float reach = head * 0.72f, halfWidth = 0.65f * S;
-    canvas.Fill(cx - head, cy - head, cx + head, cy + head, [&](float px, float py, Rgba& c) {
-      c = Hex(0x18191b);
-      return Coverage(SegmentDistance(px, py, cx - ux * reach, cy - uy * reach, cx + ux * reach,
-                                      cy + uy * reach) -
-                      halfWidth);
-    });
+    canvas.Fill(cx - head, cy - head, cx + head, cy + head,
+                [&](float px, float py, Rgba& c)
+                {
+                  c = Hex(0x18191b);
+                  return Coverage(SegmentDistance(px, py, cx - ux * reach, cy - uy * reach,
+                                                  cx + ux * reach, cy + uy * reach) -
+                                  halfWidth);
+                });
   }
 }
 
@@ -173,7 +195,8 @@ void DrawButtonSeat(Canvas& canvas)
 {
   const float cx = kButtonCentreX * S, cy = kButtonCentreY * S, radius = 14.2f * S;
   canvas.Fill(cx - radius - 2, cy - radius - 2, cx + radius + 2, cy + radius + 2,
-              [&](float px, float py, Rgba& c) {
+              [&](float px, float py, Rgba& c)
+              {
                 c = ScaleDark();
                 return Coverage(CircleDistance(px, py, cx, cy, radius));
               });
@@ -184,108 +207,145 @@ void DrawKnob(Canvas& canvas, float cx, float cy, float radius, float pointerDeg
 {
   const float box = radius * 1.25f;
   // Soft shadow, lit from above.
-  canvas.Fill(cx - box, cy - box, cx + box, cy + box, [&](float px, float py, Rgba& c) {
-    const float d = std::hypot(px - cx, py - cy - radius * 0.06f);
-    c = Hex(0x000000, 0.55f);
-    return 1.0f - SmoothStep(radius * 0.92f, radius * 1.12f, d);
-  });
+  canvas.Fill(cx - box, cy - box, cx + box, cy + box,
+              [&](float px, float py, Rgba& c)
+              {
+                const float d = std::hypot(px - cx, py - cy - radius * 0.06f);
+                c = Hex(0x000000, 0.55f);
+                return 1.0f - SmoothStep(radius * 0.92f, radius * 1.12f, d);
+              });
   // Skirt with knurling that turns with the knob.
-  canvas.Fill(cx - box, cy - box, cx + box, cy + box, [&](float px, float py, Rgba& c) {
-    const float dx = px - cx, dy = py - cy, r = std::hypot(dx, dy);
-    const float t = Clamp01(dy / radius * 0.5f + 0.5f);
-    Rgba colour = Mix(Hex(0x4b4d52), Hex(0x141518), t);
-    const float ridge = std::cos(40.0f * (AngleOf(dx, dy) - pointerDegrees) * kPi / 180.0f);
-    colour = Brighten(colour, 0.045f * ridge * SmoothStep(0.84f * radius, 0.9f * radius, r));
-    // A thin light rim at the top edge.
-    const float rim = Clamp01(1.0f - (radius - r) / 2.5f) * Clamp01(-dy / radius);
-    colour = Brighten(colour, 0.10f * rim);
-    c = colour;
-    return Coverage(r - radius);
-  });
+  canvas.Fill(cx - box, cy - box, cx + box, cy + box,
+              [&](float px, float py, Rgba& c)
+              {
+                const float dx = px - cx, dy = py - cy, r = std::hypot(dx, dy);
+                const float t = Clamp01(dy / radius * 0.5f + 0.5f);
+                Rgba colour = Mix(Hex(0x4b4d52), Hex(0x141518), t);
+                const float ridge =
+                    std::cos(40.0f * (AngleOf(dx, dy) - pointerDegrees) * kPi / 180.0f);
+                colour =
+                    Brighten(colour, 0.045f * ridge * SmoothStep(0.84f * radius, 0.9f * radius, r));
+                // A thin light rim at the top edge.
+                const float rim = Clamp01(1.0f - (radius - r) / 2.5f) * Clamp01(-dy / radius);
+                colour = Brighten(colour, 0.10f * rim);
+                c = colour;
+                return Coverage(r - radius);
+              });
   // The groove between skirt and cap.
-  canvas.Fill(cx - box, cy - box, cx + box, cy + box, [&](float px, float py, Rgba& c) {
-    c = Hex(0x0c0c0e, 0.85f);
-    return Coverage(std::fabs(std::hypot(px - cx, py - cy) - radius * 0.80f) - 1.2f);
-  });
+  canvas.Fill(cx - box, cy - box, cx + box, cy + box,
+              [&](float px, float py, Rgba& c)
+              {
+                c = Hex(0x0c0c0e, 0.85f);
+                return Coverage(std::fabs(std::hypot(px - cx, py - cy) - radius * 0.80f) - 1.2f);
+              });
   // The cap: machined rings and a soft highlight at the upper left.
-  canvas.Fill(cx - box, cy - box, cx + box, cy + box, [&](float px, float py, Rgba& c) {
-    const float dx = px - cx, dy = py - cy, r = std::hypot(dx, dy);
-    const float t = Clamp01(dy / radius * 0.6f + 0.5f);
-    Rgba colour = Mix(Hex(0x3d3f44), Hex(0x1f2024), t);
-    colour = Brighten(colour, 0.006f * std::sin(r * 1.3f));
-    const float hx = dx + 0.30f * radius, hy = dy + 0.34f * radius;
-    colour = Brighten(colour, 0.07f * std::exp(-(hx * hx + hy * hy) / (0.09f * radius * radius)));
-    c = colour;
-    return Coverage(r - radius * 0.78f);
-  });
+  canvas.Fill(cx - box, cy - box, cx + box, cy + box,
+              [&](float px, float py, Rgba& c)
+              {
+                const float dx = px - cx, dy = py - cy, r = std::hypot(dx, dy);
+                const float t = Clamp01(dy / radius * 0.6f + 0.5f);
+                Rgba colour = Mix(Hex(0x3d3f44), Hex(0x1f2024), t);
+                colour = Brighten(colour, 0.006f * std::sin(r * 1.3f));
+                const float hx = dx + 0.30f * radius, hy = dy + 0.34f * radius;
+                colour = Brighten(
+                    colour, 0.07f * std::exp(-(hx * hx + hy * hy) / (0.09f * radius * radius)));
+                c = colour;
+                return Coverage(r - radius * 0.78f);
+              });
   // The pointer.
   float ux = 0, uy = 0;
   Direction(pointerDegrees, ux, uy);
   const float ax = cx + ux * radius * 0.24f, ay = cy + uy * radius * 0.24f;
   const float bx = cx + ux * radius * 0.72f, by = cy + uy * radius * 0.72f;
   const float halfWidth = radius * 0.055f;
-  canvas.Fill(cx - box, cy - box, cx + box, cy + box, [&](float px, float py, Rgba& c) {
-    c = Hex(0xf1ede3);
-    return Coverage(SegmentDistance(px, py, ax, ay, bx, by) - halfWidth);
-  });
+  canvas.Fill(cx - box, cy - box, cx + box, cy + box,
+              [&](float px, float py, Rgba& c)
+              {
+                c = Hex(0xf1ede3);
+                return Coverage(SegmentDistance(px, py, ax, ay, bx, by) - halfWidth);
+              });
 }
 
-TextStyle MakerStyle() { return Logical(11.5f, 1.4f); }
+TextStyle MakerStyle()
+{
+  return Logical(11.5f, 1.4f);
+}
 
 void DrawLamp(Canvas& canvas, float cx, float cy, bool lit)
 {
   const float bezel = 26.0f, lamp = 20.0f, box = 29.0f;
-  canvas.Fill(cx - box, cy - box, cx + box, cy + box, [&](float px, float py, Rgba& c) {
-    c = Hex(0x000000, 0.5f);
-    return 1.0f - SmoothStep(24.0f, 27.0f, std::hypot(px - cx, py - cy - 1.0f));
-  });
-  canvas.Fill(cx - box, cy - box, cx + box, cy + box, [&](float px, float py, Rgba& c) {
-    const float t = Clamp01((py - cy) / bezel * 0.5f + 0.5f);
-    c = Mix(Hex(0x74777d), Hex(0x1d1e21), t);
-    return Coverage(CircleDistance(px, py, cx, cy, bezel));
-  });
-  canvas.Fill(cx - box, cy - box, cx + box, cy + box, [&](float px, float py, Rgba& c) {
-    c = Hex(0x0b0b0c);
-    return Coverage(CircleDistance(px, py, cx, cy, lamp + 1.5f));
-  });
-  canvas.Fill(cx - box, cy - box, cx + box, cy + box, [&](float px, float py, Rgba& c) {
-    const float r = std::hypot(px - cx, py - cy);
-    const float t = Clamp01(r / lamp);
-    if (lit)
-      c = Mix(Hex(0xffffff), Hex(0xd9dadc), t * t);
-    else
-      c = Mix(Hex(0x3c3e42), Hex(0x1c1d20), t);
-    // A small reflection at the upper left.
-    const float hx = px - cx + lamp * 0.35f, hy = py - cy + lamp * 0.4f;
-    c = Brighten(c, (lit ? 0.0f : 0.12f) * std::exp(-(hx * hx + hy * hy) / (0.06f * lamp * lamp)));
-    return Coverage(r - lamp);
-  });
+  canvas.Fill(cx - box, cy - box, cx + box, cy + box,
+              [&](float px, float py, Rgba& c)
+              {
+                c = Hex(0x000000, 0.5f);
+                return 1.0f - SmoothStep(24.0f, 27.0f, std::hypot(px - cx, py - cy - 1.0f));
+              });
+  canvas.Fill(cx - box, cy - box, cx + box, cy + box,
+              [&](float px, float py, Rgba& c)
+              {
+                const float t = Clamp01((py - cy) / bezel * 0.5f + 0.5f);
+                c = Mix(Hex(0x74777d), Hex(0x1d1e21), t);
+                return Coverage(CircleDistance(px, py, cx, cy, bezel));
+              });
+  canvas.Fill(cx - box, cy - box, cx + box, cy + box,
+              [&](float px, float py, Rgba& c)
+              {
+                c = Hex(0x0b0b0c);
+                return Coverage(CircleDistance(px, py, cx, cy, lamp + 1.5f));
+              });
+  canvas.Fill(cx - box, cy - box, cx + box, cy + box,
+              [&](float px, float py, Rgba& c)
+              {
+                const float r = std::hypot(px - cx, py - cy);
+                const float t = Clamp01(r / lamp);
+                if (lit)
+                  c = Mix(Hex(0xffffff), Hex(0xd9dadc), t * t);
+                else
+                  c = Mix(Hex(0x3c3e42), Hex(0x1c1d20), t);
+                // A small reflection at the upper left.
+                const float hx = px - cx + lamp * 0.35f, hy = py - cy + lamp * 0.4f;
+                c = Brighten(c, (lit ? 0.0f : 0.12f) *
+                                    std::exp(-(hx * hx + hy * hy) / (0.06f * lamp * lamp)));
+                return Coverage(r - lamp);
+              });
 }
 
 } // namespace
 
-Rgba PanelInk() { return Hex(0xe9e5da); }
-Rgba SwitchRed() { return Hex(0xe3322b); }
+Rgba PanelInk()
+{
+  return Hex(0xe9e5da);
+}
+Rgba SwitchRed()
+{
+  return Hex(0xe3322b);
+}
 
 Canvas DrawPanel()
 {
   Canvas panel(kBackgroundWidth, kBackgroundHeight);
   const float width = kBackgroundWidth, height = kBackgroundHeight;
   const float bevel = 2.0f * S;
-  panel.Fill(0, 0, width, height, [&](float px, float py, Rgba& c) {
-    const int x = static_cast<int>(px), y = static_cast<int>(py);
-    // Brushed metal: long horizontal streaks per row, fine grain, light falling from the top.
-    float shade = 0.016f * ValueNoise1D(px / 29.0f, y, 11u) + 0.009f * ValueNoise1D(px / 7.0f, y, 23u) +
-                  0.006f * HashNoise(0, y, 37u) + 0.004f * HashNoise(x, y, 41u);
-    shade += 0.022f - 0.042f * (py / height);
-    // Bevelled edge: light on the top and left, dark on the bottom and right.
-    const float fromLeft = px, fromTop = py, fromRight = width - px, fromBottom = height - py;
-    const float nearest = std::fmin(std::fmin(fromLeft, fromTop), std::fmin(fromRight, fromBottom));
-    if (nearest < bevel)
-      shade += (fromRight == nearest || fromBottom == nearest) ? -0.07f : 0.06f;
-    c = Brighten(PanelBase(), shade);
-    return 1.0f;
-  });
+  panel.Fill(0, 0, width, height,
+             [&](float px, float py, Rgba& c)
+             {
+               const int x = static_cast<int>(px), y = static_cast<int>(py);
+               // Brushed metal: long horizontal streaks per row, fine grain, light falling from the
+               // top.
+               float shade = 0.016f * ValueNoise1D(px / 29.0f, y, 11u) +
+                             0.009f * ValueNoise1D(px / 7.0f, y, 23u) +
+                             0.006f * HashNoise(0, y, 37u) + 0.004f * HashNoise(x, y, 41u);
+               shade += 0.022f - 0.042f * (py / height);
+               // Bevelled edge: light on the top and left, dark on the bottom and right.
+               const float fromLeft = px, fromTop = py, fromRight = width - px,
+                           fromBottom = height - py;
+               const float nearest =
+                   std::fmin(std::fmin(fromLeft, fromTop), std::fmin(fromRight, fromBottom));
+               if (nearest < bevel)
+                 shade += (fromRight == nearest || fromBottom == nearest) ? -0.07f : 0.06f;
+               c = Brighten(PanelBase(), shade);
+               return 1.0f;
+             });
   return panel;
 }
 

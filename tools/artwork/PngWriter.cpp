@@ -51,7 +51,8 @@ std::vector<uint8_t> EncodePalettePng(const IndexedPicture& picture)
     alphas.push_back(c[3]);
   }
   PutChunk(png, "PLTE", palette);
-  while (!alphas.empty() && alphas.back() == 255) alphas.pop_back();
+  while (!alphas.empty() && alphas.back() == 255)
+    alphas.pop_back();
   if (!alphas.empty()) PutChunk(png, "tRNS", alphas);
 
   // Every row with filter type 0: the usual choice for palette pictures.

@@ -22,8 +22,8 @@ TextRenderer::TextRenderer(const std::string& fontPath) : mFont(std::make_unique
   std::ifstream file(fontPath, std::ios::binary);
   if (!file) throw std::runtime_error("cannot open font " + fontPath);
   mFontData.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  if (mFontData.empty() ||
-      !stbtt_InitFont(&mFont->mInfo, mFontData.data(), stbtt_GetFontOffsetForIndex(mFontData.data(), 0)))
+  if (mFontData.empty() || !stbtt_InitFont(&mFont->mInfo, mFontData.data(),
+                                           stbtt_GetFontOffsetForIndex(mFontData.data(), 0)))
     throw std::runtime_error("not a TrueType font: " + fontPath);
 }
 

@@ -48,7 +48,10 @@ std::string Upper(std::string text)
   return text;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+  return c == ' ' || c == '\t';
+}
 
 std::string FolderOf(const std::string& path)
 {
@@ -59,15 +62,18 @@ std::string FolderOf(const std::string& path)
 // Reads a word (no blanks, no quotes) at pos; empty when there is none.
 std::string ReadWord(const std::string& line, size_t& pos)
 {
-  while (pos < line.size() && IsBlank(line[pos])) ++pos;
+  while (pos < line.size() && IsBlank(line[pos]))
+    ++pos;
   const size_t start = pos;
-  while (pos < line.size() && !IsBlank(line[pos]) && line[pos] != '"') ++pos;
+  while (pos < line.size() && !IsBlank(line[pos]) && line[pos] != '"')
+    ++pos;
   return line.substr(start, pos - start);
 }
 
 bool RestIsEmpty(const std::string& line, size_t pos)
 {
-  while (pos < line.size() && IsBlank(line[pos])) ++pos;
+  while (pos < line.size() && IsBlank(line[pos]))
+    ++pos;
   return pos == line.size() || line.compare(pos, 2, "//") == 0;
 }
 
@@ -82,7 +88,8 @@ bool ParseLine(const std::string& line, const std::string& where, Resource& out)
   out.mType = ReadWord(line, pos);
   if (out.mType.empty() || out.mType.compare(0, 2, "//") == 0)
     throw ScriptError(where, "expected a resource type after \"" + out.mName + "\"");
-  while (pos < line.size() && IsBlank(line[pos])) ++pos;
+  while (pos < line.size() && IsBlank(line[pos]))
+    ++pos;
   if (pos == line.size() || line[pos] != '"')
     throw ScriptError(where, "expected the file name in double quotes after \"" + out.mType + "\"");
   const size_t close = line.find('"', pos + 1);
@@ -209,7 +216,8 @@ int main(int argc, char** argv)
     if (argc == 4)
     {
       std::string deps = DepPath(outputPath) + ": " + DepPath(scriptPath);
-      for (const Resource& r : resources) deps += " \\\n  " + DepPath(r.mPath);
+      for (const Resource& r : resources)
+        deps += " \\\n  " + DepPath(r.mPath);
       WriteFile(argv[3], deps + "\n");
     }
   }

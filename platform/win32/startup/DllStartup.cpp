@@ -15,7 +15,13 @@ HINSTANCE ThisModule()
   return module;
 }
 
-__attribute__((constructor)) void ProcessAttach() { DllMain(ThisModule(), DLL_PROCESS_ATTACH, nullptr); }
+__attribute__((constructor)) void ProcessAttach()
+{
+  DllMain(ThisModule(), DLL_PROCESS_ATTACH, nullptr);
+}
 
-__attribute__((destructor)) void ProcessDetach() { DllMain(ThisModule(), DLL_PROCESS_DETACH, nullptr); }
+__attribute__((destructor)) void ProcessDetach()
+{
+  DllMain(ThisModule(), DLL_PROCESS_DETACH, nullptr);
+}
 } // namespace

@@ -42,26 +42,31 @@ TEST_F(EditorWindowTest, RestoresOnTheHostThreadWhileTheEditorDraws)
   Pump(50);
   constexpr int kRestores = 150;
   std::atomic<bool> done{false};
-  std::thread host([this, &done] {
-    for (int i = 0; i < kRestores; ++i)
-    {
-      const bool odd = i % 2 == 1;
-      SetChunk(*mPlugin, odd ? ChunkBytes(250, 700, 1.25f, 7.5) : ChunkBytes(194, 527, 1.0f, -7.5));
-      uint32_t size = 0;
-      mPlugin->GetChunkSize(mPlugin->GetUniqueID(), &size); // a save reads the geometry too
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    SetChunk(*mPlugin, ChunkBytes(300, 600, 1.5f, 15.0));
-    done = true;
-  });
+  std::thread host(
+      [this, &done]
+      {
+        for (int i = 0; i < kRestores; ++i)
+        {
+          const bool odd = i % 2 == 1;
+          SetChunk(*mPlugin,
+                   odd ? ChunkBytes(250, 700, 1.25f, 7.5) : ChunkBytes(194, 527, 1.0f, -7.5));
+          uint32_t size = 0;
+          mPlugin->GetChunkSize(mPlugin->GetUniqueID(), &size); // a save reads the geometry too
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        SetChunk(*mPlugin, ChunkBytes(300, 600, 1.5f, 15.0));
+        done = true;
+      });
   PumpUntil([&done] { return done.load(); }, 20000);
   host.join();
 
   // The window follows on the GUI thread's next turns.
-  ASSERT_TRUE(PumpUntil([this] {
-    XSync(mDisplay, False);
-    return ChildSize() == std::make_pair(450, 900);
-  }));
+  ASSERT_TRUE(PumpUntil(
+      [this]
+      {
+        XSync(mDisplay, False);
+        return ChildSize() == std::make_pair(450, 900);
+      }));
   iplug::igraphics::IGraphics* graphics = mPlugin->GetUI();
   EXPECT_EQ(graphics->Width(), 300);
   EXPECT_EQ(graphics->Height(), 600);
@@ -70,10 +75,13 @@ TEST_F(EditorWindowTest, RestoresOnTheHostThreadWhileTheEditorDraws)
   EXPECT_EQ(mContainer.mViewSizes.back().horz, 450.0f);
   EXPECT_EQ(mContainer.mViewSizes.back().vert, 900.0f);
   const double expected[kParamCount] = {1.0, 0.0, 0.5, 1.0, 0.0};
-  graphics->ForAllControls([&expected](iplug::igraphics::IControl& control) {
-    if (control.GetParamIdx() < 0) return;
-    EXPECT_DOUBLE_EQ(control.GetValue(), expected[control.GetParamIdx()]) << control.GetParamIdx();
-  });
+  graphics->ForAllControls(
+      [&expected](iplug::igraphics::IControl& control)
+      {
+        if (control.GetParamIdx() < 0) return;
+        EXPECT_DOUBLE_EQ(control.GetValue(), expected[control.GetParamIdx()])
+            << control.GetParamIdx();
+      });
 }
 
 } // namespace

@@ -54,15 +54,23 @@ TEST_P(RenderAllocation, RenderCallsAllocateNothing)
   // Parameters are changed outside the counted render calls: the host thread may allocate.
   struct Step
   {
-    const char* mID;   // host parameter changed before the block, or null
+    const char* mID; // host parameter changed before the block, or null
     double mValue;
     int mFrames;
   };
   const Step steps[] = {
-    {nullptr, 0.0, 512},  {"1", 0.9, 513},     {"5", 1.0, 256},     {nullptr, 0.0, 0},
-    {"4", 0.0, 1024},     {"4", 1.0, 100},     {AAX_CEffectParameters::kMasterBypassID, 1.0, 300},
-    {nullptr, 0.0, 2048}, {AAX_CEffectParameters::kMasterBypassID, 0.0, 64},
-    {"5", 0.0, kLongest}, {"5", 1.0, 1},       {"2", 0.1, 4096},
+      {nullptr, 0.0, 512},
+      {"1", 0.9, 513},
+      {"5", 1.0, 256},
+      {nullptr, 0.0, 0},
+      {"4", 0.0, 1024},
+      {"4", 1.0, 100},
+      {AAX_CEffectParameters::kMasterBypassID, 1.0, 300},
+      {nullptr, 0.0, 2048},
+      {AAX_CEffectParameters::kMasterBypassID, 0.0, 64},
+      {"5", 0.0, kLongest},
+      {"5", 1.0, 1},
+      {"2", 0.1, 4096},
   };
   long allocations = 0;
   for (const Step& step : steps)

@@ -29,10 +29,12 @@ void Release(VUNO* instance)
 // it cannot while the lock is held.
 bool AnotherThreadCanCreate()
 {
-  auto creation = std::async(std::launch::async, [] {
-    Release(CreatePluginInstance(iplug::HostInstanceInfo()));
-    return true;
-  });
+  auto creation = std::async(std::launch::async,
+                             []
+                             {
+                               Release(CreatePluginInstance(iplug::HostInstanceInfo()));
+                               return true;
+                             });
   if (creation.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
   {
     ADD_FAILURE() << "the factory lock was left held";
@@ -71,7 +73,8 @@ TEST(FactoryMemory, EveryAllocationOfACreationCanFailWithoutLeavingAnythingBehin
       break;
     }
     ++failures;
-    EXPECT_EQ(Alive(), aliveBefore) << "blocks left behind when allocation " << allowed << " failed";
+    EXPECT_EQ(Alive(), aliveBefore)
+        << "blocks left behind when allocation " << allowed << " failed";
     EXPECT_EQ(CACFUnknown::GetActiveObjectCount(), objectsBefore) << "after allocation " << allowed;
     if (allowed % 8 == 0)
     {

@@ -22,15 +22,20 @@ std::vector<VUNO*> CreateAtOnce(int threads, int perThread)
   std::atomic<int> ready{0};
   std::vector<std::thread> workers;
   for (int t = 0; t < threads; ++t)
-    workers.emplace_back([&, t] {
-      ready.fetch_add(1);
-      while (ready.load() < threads) std::this_thread::yield();
-      for (int i = 0; i < perThread; ++i)
-        made[size_t(t)].push_back(CreatePluginInstance(iplug::HostInstanceInfo()));
-    });
-  for (std::thread& worker : workers) worker.join();
+    workers.emplace_back(
+        [&, t]
+        {
+          ready.fetch_add(1);
+          while (ready.load() < threads)
+            std::this_thread::yield();
+          for (int i = 0; i < perThread; ++i)
+            made[size_t(t)].push_back(CreatePluginInstance(iplug::HostInstanceInfo()));
+        });
+  for (std::thread& worker : workers)
+    worker.join();
   std::vector<VUNO*> all;
-  for (const auto& list : made) all.insert(all.end(), list.begin(), list.end());
+  for (const auto& list : made)
+    all.insert(all.end(), list.begin(), list.end());
   return all;
 }
 
@@ -39,7 +44,8 @@ void ExpectFreshAndDistinct(const std::vector<VUNO*>& instances)
   for (size_t i = 0; i < instances.size(); ++i)
   {
     ASSERT_NE(instances[i], nullptr);
-    for (size_t j = 0; j < i; ++j) ASSERT_NE(instances[i], instances[j]);
+    for (size_t j = 0; j < i; ++j)
+      ASSERT_NE(instances[i], instances[j]);
     const double defaults[] = {0.0, 0.0, 0.0, 1.0, 0.0};
     for (int p = 0; p < kParamCount; ++p)
       EXPECT_EQ(instances[i]->GetParam(p)->Value(), defaults[p]);
@@ -76,11 +82,14 @@ TEST(FactoryThreads, ManyThreadsCreateAndReleaseConcurrently)
   // Releases on several threads at once too.
   std::vector<std::thread> releasers;
   for (size_t part = 0; part < 4; ++part)
-    releasers.emplace_back([&, part] {
-      ReleaseAll(std::vector<VUNO*>(instances.begin() + long(part * 6),
-                                    instances.begin() + long(part * 6 + 6)));
-    });
-  for (std::thread& releaser : releasers) releaser.join();
+    releasers.emplace_back(
+        [&, part]
+        {
+          ReleaseAll(std::vector<VUNO*>(instances.begin() + long(part * 6),
+                                        instances.begin() + long(part * 6 + 6)));
+        });
+  for (std::thread& releaser : releasers)
+    releaser.join();
   EXPECT_EQ(CACFUnknown::GetActiveObjectCount(), 0);
 }
 
