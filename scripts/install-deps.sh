@@ -7,8 +7,9 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libcli11-dev libsndfile1-dev dpf-source libstb-dev
   libgl-dev libopengl-dev libx11-dev libgl1-mesa-dri libglx-mesa0
-  # the tests and the benchmark (BUILD_TESTING), the chunk fuzzer, the editor tests' display
-  libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libxtst-dev xvfb
+  # the tests and the benchmark (BUILD_TESTING), the chunk fuzzer, the editor tests' display,
+  # the format check
+  libgtest-dev libbenchmark-dev clang libclang-rt-14-dev libxtst-dev xvfb clang-format
   # the artwork tool (tools/artwork/)
   zlib1g-dev
 )

@@ -1,13 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds VUNO three ways and runs every test: the default build, the
-# AddressSanitizer + UndefinedBehaviorSanitizer build, the ThreadSanitizer build (threading
-# tests), and a bounded run of the chunk fuzzer. Fails when any test fails.
+# Installs what is needed, checks the format, builds VUNO three ways and runs every test: the
+# default build, the AddressSanitizer + UndefinedBehaviorSanitizer build, the ThreadSanitizer
+# build (threading tests), and a bounded run of the chunk fuzzer. Fails when any check fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 jobs=$(nproc)
 export MESA_SHADER_CACHE_DISABLE=true
+
+echo "== format (clang-format --dry-run --Werror with .clang-format)"
+source_files() {
+  if git rev-parse --is-inside-work-tree > /dev/null 2>&1; then
+    git ls-files -z '*.c' '*.cpp' '*.h'
+  else
+    find . -path ./build -prune -o -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' \) -print0
+  fi
+}
+if ! source_files | xargs -0 clang-format --dry-run --Werror; then
+  echo "run-tests.sh: the files above are not formatted; run clang-format -i on them" >&2
+  exit 1
+fi
 
 echo "== default build"
 cmake --preset default
