@@ -236,12 +236,19 @@ void VUNOEngine::FollowChunk(const double* inL, const double* inR, int first, in
   mEnvSlowState = slow;
   mDenormalOffset = offset;
   mDetectorInput = detector;
+  mEnvMediumRoot = std::sqrt(medium);
+  mEnvFastRoot = std::sqrt(fast);
+  mEnvSlowRoot = std::sqrt(slow);
 
-  // Pass 2: the roots' ratios, floored at 1 (a 0 / 0 at rest counts as 1). A state no larger
-  // than the medium one has a root no larger than the medium root (or a NaN root or ratio),
-  // so its ratio is 1 without the roots.
+  // Pass 2, frame by frame: the ratios, the gain law and the reads of the settings, in the order of
+  // a frame's steps.
   for (int i = 0; i < frames; ++i)
   {
+    ChunkFrame& frame = mChunk[i];
+
+    // 5. Ratios, floored at 1 (a 0 / 0 at rest counts as 1). A state no larger than the
+    // medium one has a root no larger than the medium root (or a NaN root or ratio), so its
+    // ratio is 1 without the roots.
     const double mediumState = mFollowers.mMedium[i];
     const double fastState = mFollowers.mFast[i];
     const double slowState = mFollowers.mSlow[i];
@@ -254,26 +261,12 @@ void VUNOEngine::FollowChunk(const double* inL, const double* inR, int first, in
       if (attackAbove) attackRatio = AtLeastOne(std::sqrt(fastState) / mediumRoot);
       if (sustainAbove) sustainRatio = AtLeastOne(std::sqrt(slowState) / mediumRoot);
     }
-    mFollowers.mAttackRatio[i] = attackRatio;
-    mFollowers.mSustainRatio[i] = sustainRatio;
-  }
-  mEnvMediumRoot = std::sqrt(medium);
-  mEnvFastRoot = std::sqrt(fast);
-  mEnvSlowRoot = std::sqrt(slow);
-
-  // Pass 3, frame by frame: the gain law and the reads of the settings, in the order of a
-  // frame's steps.
-  for (int i = 0; i < frames; ++i)
-  {
-    ChunkFrame& frame = mChunk[i];
 
     // 6. Gain law.
     const double attackAmount = mAttackMap.mOutput.load(kRelaxed);
     const double sustainAmount = mSustainMap.mOutput.load(kRelaxed);
-    const double attackFactor =
-        ShapingFactor(mFollowers.mAttackRatio[i], attackAmount / kAttackDivisor);
-    const double sustainFactor =
-        ShapingFactor(mFollowers.mSustainRatio[i], sustainAmount / kSustainDivisor);
+    const double attackFactor = ShapingFactor(attackRatio, attackAmount / kAttackDivisor);
+    const double sustainFactor = ShapingFactor(sustainRatio, sustainAmount / kSustainDivisor);
     frame.mGain = MulKeepingLeftNaN(attackFactor, sustainFactor);
     frame.mHasSubSample = false;
 

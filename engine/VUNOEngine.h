@@ -125,11 +125,9 @@ private:
   ChunkFrame mChunk[kChunkFrames];
   struct ChunkFollowers
   {
-    alignas(16) double mMedium[kChunkFrames]; // follower states after each frame
-    alignas(16) double mFast[kChunkFrames];
-    alignas(16) double mSlow[kChunkFrames];
-    alignas(16) double mAttackRatio[kChunkFrames];  // fast root / medium root, at least 1
-    alignas(16) double mSustainRatio[kChunkFrames]; // slow root / medium root, at least 1
+    double mMedium[kChunkFrames]; // follower states after each frame
+    double mFast[kChunkFrames];
+    double mSlow[kChunkFrames];
   };
   ChunkFollowers mFollowers;
   // Sub-samples waiting for the filters, in the order the stage takes them.
