@@ -8,8 +8,6 @@
 #if defined(__SSE2__) && !defined(VUNO_PORTABLE_LANES)
 #define VUNO_SSE2_LANES 1
 #include <emmintrin.h>
-#else
-#include <cmath>
 #endif
 
 #if defined(VUNO_SSE2_LANES)
@@ -53,23 +51,10 @@ inline StereoLanes operator*(StereoLanes a, StereoLanes b)
 {
   return {_mm_mul_pd(a.mValue, b.mValue)};
 }
-inline StereoLanes operator/(StereoLanes a, StereoLanes b)
-{
-  return {_mm_div_pd(a.mValue, b.mValue)};
-}
 // The sign bit flipped, as unary minus does it (so +0 becomes -0).
 inline StereoLanes operator-(StereoLanes a)
 {
   return {_mm_xor_pd(a.mValue, _mm_set1_pd(-0.0))};
-}
-inline StereoLanes Sqrt(StereoLanes a)
-{
-  return {_mm_sqrt_pd(a.mValue)};
-}
-// Per lane a > b ? a : b (so b where either is NaN).
-inline StereoLanes Larger(StereoLanes a, StereoLanes b)
-{
-  return {_mm_max_pd(a.mValue, b.mValue)};
 }
 
 // a + b per lane, where a NaN in a lane of `a` is the lane's result whatever `b` holds (the
@@ -130,21 +115,9 @@ inline StereoLanes operator*(StereoLanes a, StereoLanes b)
 {
   return {a.mLeft * b.mLeft, a.mRight * b.mRight};
 }
-inline StereoLanes operator/(StereoLanes a, StereoLanes b)
-{
-  return {a.mLeft / b.mLeft, a.mRight / b.mRight};
-}
 inline StereoLanes operator-(StereoLanes a)
 {
   return {-a.mLeft, -a.mRight};
-}
-inline StereoLanes Sqrt(StereoLanes a)
-{
-  return {std::sqrt(a.mLeft), std::sqrt(a.mRight)};
-}
-inline StereoLanes Larger(StereoLanes a, StereoLanes b)
-{
-  return {a.mLeft > b.mLeft ? a.mLeft : b.mLeft, a.mRight > b.mRight ? a.mRight : b.mRight};
 }
 
 inline StereoLanes AddKeepingLeftNaN(StereoLanes a, StereoLanes b)

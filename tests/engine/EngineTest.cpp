@@ -181,7 +181,9 @@ TEST_F(EngineTest, OversamplingBackOnNeverReplaysTheFiltersContent)
   VUNOEngine late, early;
   StereoRun lead(100), run(400);
   run.FillWithTestSignal();
-  lead.Process(late, 0, lead.Frames()); // silence at the input rate: the followers stay put
+  // At Attack and Sustain 0 the gain is 1 whatever the followers did during the lead, and the
+  // lead's even length keeps the offsets in step: only the filters' first state is compared.
+  lead.Process(late, 0, lead.Frames());
   late.SetOversampling(1.0);
   early.SetOversampling(1.0);
   StereoRun twin(400);

@@ -227,8 +227,8 @@ TEST(HalfBandFirTest, HistoryHoldsEachInputWithTheOffsetOfItsCall)
   EXPECT_EQ(filter.mHistory[5], 0.0);
 }
 
-// Every offset, zero included: with a zero offset nothing takes the sign of an exactly zero sum
-// off again, so the zero taps' signs show in the result and must be honoured.
+// Every offset, zero included, over bursts and stretches of randomly signed zeros. (A window
+// built so that a zero tap alone decides a zero result's sign is the next test.)
 TEST(HalfBandFirTest, MatchesThePlainFilterBitForBitAtAnyOffset)
 {
   for (double offset : {0.0, -0.0, 1e-15, -1e-15, 0.25})
