@@ -7,7 +7,7 @@
 
 #include "HostTestSupport.h"
 
-namespace vunohosttest
+namespace vuno_test
 {
 
 namespace
@@ -77,4 +77,4 @@ TEST_F(AudioWriterTest, TheExpectedLengthChoosesTheContainer)
 }
 
 } // namespace
-} // namespace vunohosttest
+} // namespace vuno_test

@@ -13,7 +13,7 @@
 #include "DrumPattern.h"
 #include "HostTestSupport.h"
 
-namespace vunohosttest
+namespace vuno_test
 {
 
 namespace
@@ -367,4 +367,4 @@ TEST_F(HostCommandsTest, BadInputGivesOneLineItsExitCodeAndNoFile)
 }
 
 } // namespace
-} // namespace vunohosttest
+} // namespace vuno_test

@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace vunohosttest
+namespace vuno_test
 {
 
 namespace
@@ -132,4 +132,4 @@ std::vector<std::string> Lines(const std::string& text)
   return lines;
 }
 
-} // namespace vunohosttest
+} // namespace vuno_test

@@ -11,7 +11,7 @@
 
 #include "AudioFile.h"
 
-namespace vunohosttest
+namespace vuno_test
 {
 
 inline const char* ModulePath()
@@ -66,4 +66,4 @@ HostRun RunHost(const std::vector<std::string>& arguments);
 // The lines of a text, without their newlines.
 std::vector<std::string> Lines(const std::string& text);
 
-} // namespace vunohosttest
+} // namespace vuno_test

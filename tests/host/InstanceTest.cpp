@@ -9,7 +9,7 @@
 #include "HostTestSupport.h"
 #include "Instance.h"
 
-namespace vunohosttest
+namespace vuno_test
 {
 
 namespace
@@ -210,4 +210,4 @@ TEST_F(InstanceTest, ModuleCanBeUnloadedOnlyOnceItsInstancesAreReleased)
 }
 
 } // namespace
-} // namespace vunohosttest
+} // namespace vuno_test

@@ -16,7 +16,7 @@
 
 #include "HostTestSupport.h"
 
-namespace vunohosttest
+namespace vuno_test
 {
 
 namespace
@@ -199,4 +199,4 @@ TEST_F(OutputNodeTest, SymbolicLinksStayAndTheirTargetsAreReplaced)
 }
 
 } // namespace
-} // namespace vunohosttest
+} // namespace vuno_test

@@ -12,7 +12,7 @@
 #include "HostTestSupport.h"
 #include "RenderCommand.h"
 
-namespace vunohosttest
+namespace vuno_test
 {
 
 namespace
@@ -384,4 +384,4 @@ TEST_F(RenderCommandTest, ASignalDuringARenderLeavesNoFile)
 }
 
 } // namespace
-} // namespace vunohosttest
+} // namespace vuno_test
