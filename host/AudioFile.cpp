@@ -130,6 +130,22 @@ std::string FollowLinks(const std::string& path)
   throw HostError("cannot write " + path + ": too many levels of symbolic links");
 }
 
+// A path's folder ("." for none; "/" for the root's files) and its last name.
+std::pair<std::string, std::string> SplitPath(const std::string& path)
+{
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Throws HostError when this user may not open the existing file for writing, as a shell's
+// redirection would refuse it.
+void CheckWritable(const std::string& path, const std::string& destination)
+{
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+    throw HostError("cannot write " + destination + ": " + SystemError());
+}
+
 // Writes all of the bytes into a descriptor that may be non-blocking (a pipe whose reader is
 // slow), looking at the interrupt flag while it waits. Throws HostError.
 void WriteAll(int descriptor, const uint8_t* bytes, size_t size, const std::string& path)
@@ -178,7 +194,7 @@ constexpr long kTemporaryAffixBytes = 1 + long(sizeof(kTemporarySuffix) - 1);
 // The longest file name the folder takes.
 long MaxNameLength(const std::string& folder)
 {
-  const long length = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  const long length = pathconf(folder.c_str(), _PC_NAME_MAX);
   return length > 0 ? length : NAME_MAX;
 }
 
@@ -193,13 +209,16 @@ std::string NameWithin(const std::string& name, long length)
   return name.substr(0, end);
 }
 
-// The system's folder for temporary files (TMPDIR, else /tmp), with a slash at its end.
-std::string TemporaryFolder()
+// The system's folder for temporary files (TMPDIR, else /tmp), without a slash at its end
+// (but "/"), and how a message names it.
+std::pair<std::string, std::string> TemporaryFolder()
 {
-  const char* folder = std::getenv("TMPDIR");
-  std::string path = folder && *folder ? folder : "/tmp";
-  if (path.back() != '/') path += '/';
-  return path;
+  const char* variable = std::getenv("TMPDIR");
+  if (!variable || !*variable) return {"/tmp", "/tmp"};
+  std::string folder = variable;
+  while (folder.size() > 1 && folder.back() == '/')
+    folder.pop_back();
+  return {folder, "TMPDIR (" + std::string(variable) + ")"};
 }
 } // namespace
 
@@ -213,25 +232,30 @@ PendingFile::PendingFile(const std::string& destination)
       throw HostError("cannot write " + destination + ": it is a directory");
     mWritesInto = !S_ISREG(status.st_mode);
     mIntoFifo = S_ISFIFO(status.st_mode);
+    CheckWritable(destination, destination);
   }
-  std::string pattern;
+  std::string pattern, place;
   if (mWritesInto)
-    pattern = TemporaryFolder() + "vuno-host-XXXXXX";
+  {
+    const auto [folder, name] = TemporaryFolder();
+    pattern = (folder == "/" ? "" : folder) + "/vuno-host-XXXXXX";
+    place = "a temporary file in " + name;
+  }
   else
   {
     // A regular file, or none yet: replaced where its links end, so that they stay links.
     mTarget = FollowLinks(destination);
-    const size_t slash = mTarget.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : mTarget.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? mTarget : mTarget.substr(slash + 1);
+    const auto [folder, name] = SplitPath(mTarget);
     if (name.empty()) throw HostError("cannot write " + destination + ": no file name");
-    pattern = folder + "." + NameWithin(name, MaxNameLength(folder) - kTemporaryAffixBytes) +
-              kTemporarySuffix;
+    pattern = (folder == "/" ? "" : folder) + "/." +
+              NameWithin(name, MaxNameLength(folder) - kTemporaryAffixBytes) + kTemporarySuffix;
+    place = "a file in the folder " + folder;
   }
   mDescriptor = mkstemp(pattern.data());
-  if (mDescriptor < 0) throw HostError("cannot write " + destination + ": " + SystemError());
+  if (mDescriptor < 0)
+    throw HostError("cannot write " + destination + ": cannot create " + place + " (" +
+                    SystemError() + ")");
   mTemporaryPath = pattern;
-  fchmod(mDescriptor, 0666 & ~CurrentUmask());
 }
 
 PendingFile::~PendingFile()
@@ -240,25 +264,52 @@ PendingFile::~PendingFile()
   if (!mRenamed) unlink(mTemporaryPath.c_str());
 }
 
-int PendingFile::TakeDescriptor()
+int PendingFile::WritingDescriptor()
 {
-  const int descriptor = mDescriptor;
-  mDescriptor = -1;
+  const int descriptor = dup(mDescriptor);
+  if (descriptor < 0) throw HostError("cannot write " + mDestination + ": " + SystemError());
   return descriptor;
 }
 
 void PendingFile::Commit()
 {
-  if (mDescriptor >= 0)
-  {
-    close(mDescriptor);
-    mDescriptor = -1;
-  }
   if (mWritesInto)
   {
     CopyIntoDestination();
     return; // the destructor removes the temporary file
   }
+  PrepareReplacement();
+  Replace();
+}
+
+void PendingFile::PrepareReplacement()
+{
+  // The temporary file was made for this user alone; now it takes the mode of the file it
+  // replaces (and its owner and group where the process may set them), or a new file's.
+  struct stat existing, temporary;
+  if (fstat(mDescriptor, &temporary) != 0)
+    throw HostError("cannot write " + mDestination + ": " + SystemError());
+  mode_t mode = 0666 & ~CurrentUmask();
+  if (stat(mTarget.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+  {
+    CheckWritable(mTarget, mDestination);
+    mode = existing.st_mode & 07777;
+    if (existing.st_uid != temporary.st_uid || existing.st_gid != temporary.st_gid)
+    {
+      // Set-user and set-group bits stay only with the owner and group they were given for.
+      if (fchown(mDescriptor, existing.st_uid, existing.st_gid) != 0)
+      {
+        if (existing.st_uid != temporary.st_uid) mode &= ~mode_t(S_ISUID);
+        if (fchown(mDescriptor, uid_t(-1), existing.st_gid) != 0) mode &= ~mode_t(S_ISGID);
+      }
+    }
+  }
+  if (fchmod(mDescriptor, mode) != 0)
+    throw HostError("cannot write " + mDestination + ": " + SystemError());
+}
+
+void PendingFile::Replace()
+{
   if (rename(mTemporaryPath.c_str(), mTarget.c_str()) != 0)
     throw HostError("cannot write " + mDestination + ": " + SystemError());
   mRenamed = true;
@@ -266,29 +317,25 @@ void PendingFile::Commit()
 
 void PendingFile::CopyIntoDestination()
 {
-  const int source = open(mTemporaryPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (source < 0) throw HostError("cannot read back " + mTemporaryPath + ": " + SystemError());
-  int destination = -1;
+  const int destination = OpenForWritingInto(mDestination, mIntoFifo);
   try
   {
-    destination = OpenForWritingInto(mDestination, mIntoFifo);
     std::vector<uint8_t> buffer(1u << 16);
-    for (;;)
+    for (uint64_t offset = 0;;)
     {
-      const ssize_t got = read(source, buffer.data(), buffer.size());
+      const ssize_t got = pread(mDescriptor, buffer.data(), buffer.size(), off_t(offset));
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) throw HostError("cannot read back " + mTemporaryPath + ": " + SystemError());
       if (got == 0) break;
       WriteAll(destination, buffer.data(), size_t(got), mDestination);
+      offset += uint64_t(got);
     }
   }
   catch (...)
   {
-    close(source);
-    if (destination >= 0) close(destination);
+    close(destination);
     throw;
   }
-  close(source);
   if (close(destination) != 0)
     throw HostError("cannot write " + mDestination + ": " + SystemError());
 }
@@ -325,7 +372,7 @@ AudioWriter::AudioWriter(PendingFile& file, int sampleRate, int channels, int64_
   info.channels = channels;
   info.format =
       (container == WavContainer::kWav ? SF_FORMAT_WAV : SF_FORMAT_RF64) | SF_FORMAT_FLOAT;
-  const int descriptor = file.TakeDescriptor();
+  const int descriptor = file.WritingDescriptor();
   mFile = sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE);
   if (!mFile)
   {
@@ -368,7 +415,7 @@ void AudioWriter::Close()
 
 void WriteBytes(PendingFile& file, const std::vector<uint8_t>& bytes)
 {
-  const int descriptor = file.TakeDescriptor();
+  const int descriptor = file.WritingDescriptor();
   try
   {
     WriteAll(descriptor, bytes.data(), bytes.size(), file.Destination());

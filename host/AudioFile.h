@@ -47,14 +47,16 @@ private:
 
 // A file written under a temporary name; without a commit the destructor removes it. For a
 // destination that is a regular file or not there yet, the temporary file is in the folder
-// where the destination's symbolic links end, and Commit renames it over that file (the links
-// stay). A destination that is a device or a FIFO is never replaced: the temporary file is in
-// the system's temporary folder, and Commit copies it into the destination.
+// where the destination's symbolic links end, and the commit renames it over that file (the
+// links stay), with the permission bits of the file it replaces and, where the process may set
+// them, its owner and group. A destination that is a device or a FIFO is never replaced: the
+// temporary file is in the system's temporary folder, and the commit copies it into the
+// destination.
 class PendingFile
 {
 public:
-  // Creates the temporary file. Throws HostError when the folder cannot take it, or the
-  // destination is a directory.
+  // Creates the temporary file. Throws HostError when the folder cannot take it, the
+  // destination is a directory, or it is a file this user may not open for writing.
   explicit PendingFile(const std::string& destination);
   ~PendingFile();
   PendingFile(const PendingFile&) = delete;
@@ -62,22 +64,24 @@ public:
 
   const std::string& TemporaryPath() const { return mTemporaryPath; }
   const std::string& Destination() const { return mDestination; }
-  // The open descriptor; TakeDescriptor hands it over (to a writer that closes it).
-  int TakeDescriptor();
+  // A descriptor of the temporary file for a writer, which closes it.
+  int WritingDescriptor();
   // Renames the temporary file over the destination, or copies it into the device or FIFO
   // (waiting for a FIFO's reader). Throws HostError.
   void Commit();
 
 private:
+  void PrepareReplacement();
   void CopyIntoDestination();
+  void Replace();
 
   std::string mDestination;
   std::string mTarget;      // where the links end: the file the rename replaces
   bool mWritesInto = false; // a device or FIFO: copied into, never replaced
   bool mIntoFifo = false;
   std::string mTemporaryPath;
-  int mDescriptor = -1;
-  bool mRenamed = false;
+  int mDescriptor = -1;  // of the temporary file, open until the object ends
+  bool mRenamed = false; // the destination holds the temporary file
 };
 
 // The container of a 32-bit float file: WAV while its 32-bit sizes hold the file, RF64 (the

@@ -1,6 +1,8 @@
 #include "HostTestSupport.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
@@ -130,6 +133,99 @@ std::vector<std::string> Lines(const std::string& text)
   for (std::string line; std::getline(stream, line);)
     lines.push_back(line);
   return lines;
+}
+
+namespace
+{
+// vuno-host in a child process: as `user` where one is given, its standard input fed from
+// `input` through a pipe where one is given (else /dev/null).
+HostRun RunChild(const std::optional<ChildUser>& user, const std::string* input,
+                 const std::vector<std::string>& arguments)
+{
+  char outPattern[] = "/tmp/vuno-host-out-XXXXXX";
+  char errPattern[] = "/tmp/vuno-host-err-XXXXXX";
+  const int out = mkstemp(outPattern);
+  const int err = mkstemp(errPattern);
+  int feed[2] = {-1, -1};
+  if (input && pipe2(feed, O_CLOEXEC) != 0) return {};
+  std::vector<std::string> all = {VUNO_HOST_PATH};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : all)
+    argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid == 0)
+  {
+    // Only calls that are safe after fork from here to exec.
+    const int in = input ? feed[0] : open("/dev/null", O_RDONLY);
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    const bool switchUser = user && (user->mUser != geteuid() || user->mGroup != getegid());
+    if (switchUser &&
+        (setgroups(0, nullptr) != 0 || setgid(user->mGroup) != 0 || setuid(user->mUser) != 0))
+      _exit(126);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out);
+  close(err);
+  if (input)
+  {
+    close(feed[0]);
+    // Written while the child reads; a child that stops reading ends the writing (EPIPE, with
+    // SIGPIPE held off for this thread alone).
+    std::thread writer(
+        [&]
+        {
+          sigset_t pipeSignal;
+          sigemptyset(&pipeSignal);
+          sigaddset(&pipeSignal, SIGPIPE);
+          pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+          size_t done = 0;
+          while (done < input->size())
+          {
+            const ssize_t written = write(feed[1], input->data() + done, input->size() - done);
+            if (written <= 0) break;
+            done += size_t(written);
+          }
+          close(feed[1]);
+        });
+    writer.join();
+  }
+  HostRun run;
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid)
+    run.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.mOut = ReadText(outPattern);
+  run.mErr = ReadText(errPattern);
+  unlink(outPattern);
+  unlink(errPattern);
+  return run;
+}
+} // namespace
+
+std::optional<ChildUser> UnprivilegedUser(std::string& why)
+{
+  if (geteuid() != 0) return ChildUser{geteuid(), getegid()};
+  constexpr uid_t kNobody = 65534;
+  const ChildUser nobody{kNobody, gid_t(kNobody)};
+  // The binary and the module must be reachable for that user.
+  const HostRun probe = RunHostAs(nobody, {"--help"});
+  if (probe.mExitCode != 0)
+  {
+    why = "user 65534 cannot run " + std::string(VUNO_HOST_PATH) + " (exit " +
+          std::to_string(probe.mExitCode) + ")";
+    return std::nullopt;
+  }
+  return nobody;
+}
+
+HostRun RunHostAs(const ChildUser& user, const std::vector<std::string>& arguments)
+{
+  return RunChild(user, nullptr, arguments);
 }
 
 } // namespace vuno_test

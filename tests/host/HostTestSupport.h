@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,5 +66,17 @@ HostRun RunHost(const std::vector<std::string>& arguments);
 
 // The lines of a text, without their newlines.
 std::vector<std::string> Lines(const std::string& text);
+
+// A user and group for a child process.
+struct ChildUser
+{
+  uid_t mUser;
+  gid_t mGroup;
+};
+// A user that is not root, for what only such a user meets (a file it may not write): "nobody"
+// (65534) when the tests run as root, else the tests' own user. `why` says why there is none.
+std::optional<ChildUser> UnprivilegedUser(std::string& why);
+// Runs the vuno-host binary as `user` (with no supplementary groups) and waits for it.
+HostRun RunHostAs(const ChildUser& user, const std::vector<std::string>& arguments);
 
 } // namespace vuno_test

@@ -1,0 +1,177 @@
+// What vuno-host does to the files it replaces: their mode and owner stay, and a file the user
+// may not write is left alone.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "HostTestSupport.h"
+
+namespace vuno_test
+{
+
+namespace
+{
+constexpr char kOld[] = "old contents\n";
+
+class OutputFileTest : public ScratchFolderTest
+{
+protected:
+  void SetUp() override
+  {
+    ScratchFolderTest::SetUp();
+    mUmask = umask(022);
+    vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 4800));
+  }
+  void TearDown() override
+  {
+    umask(mUmask);
+    ScratchFolderTest::TearDown();
+  }
+
+  static void WriteText(const std::string& path, const std::string& text)
+  {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  static std::string ReadText(const std::string& path)
+  {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+  static struct stat Status(const std::string& path)
+  {
+    struct stat status = {};
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+    return status;
+  }
+  std::vector<std::string> Render(const std::string& out, std::vector<std::string> more = {})
+  {
+    std::vector<std::string> arguments = {"render", PathOf("in.wav"), out};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    arguments.insert(arguments.end(), {"--module", ModulePath()});
+    return arguments;
+  }
+
+  mode_t mUmask = 0;
+};
+
+// A replaced file keeps its permission bits, and its owner and group when root replaces
+// another user's file; a new file gets the mode the file-creation mask gives.
+TEST_F(OutputFileTest, ReplacedFilesKeepTheirModeAndOwner)
+{
+  const bool root = geteuid() == 0;
+  const struct
+  {
+    const char* mName;
+    mode_t mMode;     // of the existing file; 0: none there
+    bool mOtherOwner; // the existing file belongs to user and group 65534 (root only)
+    mode_t mUmask;
+    mode_t mExpected;
+  } cases[] = {
+      {"group-readable", 0640, false, 022, 0640}, {"private", 0600, false, 022, 0600},
+      {"open to all", 0666, false, 077, 0666},    {"executable", 0754, false, 022, 0754},
+      {"another user's", 0640, true, 022, 0640},  {"new, mask 022", 0, false, 022, 0644},
+      {"new, mask 027", 0, false, 027, 0640},
+  };
+  for (const auto& test : cases)
+  {
+    if (test.mOtherOwner && !root) continue; // only root may give a file away
+    SCOPED_TRACE(test.mName);
+    const std::string out = PathOf("out.wav"), state = PathOf("state.bin");
+    for (const std::string& path : {out, state})
+    {
+      unlink(path.c_str());
+      if (test.mMode == 0) continue;
+      WriteText(path, kOld);
+      ASSERT_EQ(chmod(path.c_str(), test.mMode), 0);
+      if (test.mOtherOwner)
+      {
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+      }
+    }
+    umask(test.mUmask);
+    const HostRun run = RunHost(Render(out, {"--save-state", state}));
+    umask(022);
+    ASSERT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_EQ(vunohost::ReadAudioFile(out).Frames(), 4800);
+    EXPECT_EQ(vunohost::ReadWholeFile(state, 1024).size(), 52u);
+    for (const std::string& path : {out, state})
+    {
+      SCOPED_TRACE(path);
+      const struct stat status = Status(path);
+      EXPECT_EQ(status.st_mode & 07777, test.mExpected);
+      EXPECT_EQ(status.st_uid, test.mOtherOwner ? 65534u : geteuid());
+      EXPECT_EQ(status.st_gid, test.mOtherOwner ? 65534u : getegid());
+    }
+  }
+}
+
+// As a user who may not write them: a write-protected output is refused, naming it; a writable
+// one in a folder the user may not write is refused, naming the folder. Nothing changes.
+TEST_F(OutputFileTest, FilesTheUserMayNotWriteAreLeftAlone)
+{
+  std::string why;
+  const std::optional<ChildUser> user = UnprivilegedUser(why);
+  if (!user) GTEST_SKIP() << why;
+  const std::string open = PathOf("open"), closed = PathOf("closed");
+  ASSERT_EQ(mkdir(open.c_str(), 0777), 0);
+  ASSERT_EQ(mkdir(closed.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(mFolder.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(open.c_str(), 0777), 0); // no mask
+  const std::string protectedFile = open + "/protected", writable = closed + "/writable";
+  for (const std::string& path : {protectedFile, writable})
+    WriteText(path, kOld);
+  ASSERT_EQ(chmod(protectedFile.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(writable.c_str(), 0666), 0);
+  ASSERT_EQ(chmod(closed.c_str(), 0555), 0);
+
+  const std::string denied = ": Permission denied";
+  const struct
+  {
+    std::vector<std::string> mArguments;
+    std::string mMessage;
+  } cases[] = {
+      {Render(protectedFile), "cannot write " + protectedFile + denied},
+      {Render(open + "/out.wav", {"--save-state", protectedFile}),
+       "cannot write " + protectedFile + denied},
+      {{"editor", "--screenshot", protectedFile, "--module", ModulePath()},
+       "cannot write " + protectedFile + denied},
+      {Render(writable), "cannot write " + writable + ": cannot create a file in the folder " +
+                             closed + " (Permission denied)"},
+      {Render(open + "/out.wav", {"--save-state", writable}),
+       "cannot write " + writable + ": cannot create a file in the folder " + closed +
+           " (Permission denied)"},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.mArguments[0] + " " + test.mMessage);
+    const HostRun run = RunHostAs(*user, test.mArguments);
+    EXPECT_EQ(run.mExitCode, 1) << run.mErr;
+    EXPECT_EQ(Lines(run.mErr), std::vector<std::string>{"vuno-host: error: " + test.mMessage});
+    for (const std::string& path : {protectedFile, writable})
+      EXPECT_TRUE(ReadText(path) == kOld) << path << " was changed";
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"closed", "in.wav", "open"}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(open), {}), 1);
+  }
+  chmod(closed.c_str(), 0755); // for the clean-up, as any user
+}
+
+TEST_F(OutputFileTest, AMissingTemporaryFolderIsNamed)
+{
+  const std::string missing = PathOf("no-such-folder");
+  setenv("TMPDIR", missing.c_str(), 1);
+  const HostRun run = RunHost(Render("/dev/null"));
+  unsetenv("TMPDIR");
+  EXPECT_EQ(run.mExitCode, 1) << run.mErr;
+  EXPECT_EQ(Lines(run.mErr),
+            std::vector<std::string>{"vuno-host: error: cannot write /dev/null: cannot create a "
+                                     "temporary file in TMPDIR (" +
+                                     missing + ") (No such file or directory)"});
+}
+
+} // namespace
+} // namespace vuno_test
