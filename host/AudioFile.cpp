@@ -113,21 +113,23 @@ constexpr int kMaxLinkHops = 40; // as the kernel's own limit for a path
 constexpr int kWaitMilliseconds =
     50; // between looks at the interrupt flag while a pipe is full or unread
 
-// The path a chain of symbolic links ends at; the last one may name nothing yet.
-std::string FollowLinks(const std::string& path)
+// The path a chain of symbolic links ends at, as the kernel would follow it for a write (a
+// relative target is read from the link's folder, so that `..` in it is the kernel's); the
+// last one may name nothing yet. Nothing for a chain longer than the kernel follows.
+std::optional<std::string> FollowLinks(const std::string& path)
 {
   std::string current = path;
   for (int hop = 0; hop < kMaxLinkHops; ++hop)
   {
     std::vector<char> target(PATH_MAX + 1);
     const ssize_t length = readlink(current.c_str(), target.data(), target.size() - 1);
-    if (length < 0) return current; // not a link, or nothing there: the chain ends here
+    if (length <= 0) return current; // not a link, or nothing there: the chain ends here
     std::string next(target.data(), size_t(length));
     const size_t slash = current.rfind('/');
     if (next[0] != '/' && slash != std::string::npos) next = current.substr(0, slash + 1) + next;
     current = next;
   }
-  throw HostError("cannot write " + path + ": too many levels of symbolic links");
+  return std::nullopt;
 }
 
 // A path's folder ("." for none; "/" for the root's files) and its last name.
@@ -244,7 +246,10 @@ PendingFile::PendingFile(const std::string& destination)
   else
   {
     // A regular file, or none yet: replaced where its links end, so that they stay links.
-    mTarget = FollowLinks(destination);
+    const std::optional<std::string> target = FollowLinks(destination);
+    if (!target)
+      throw HostError("cannot write " + destination + ": too many levels of symbolic links");
+    mTarget = *target;
     const auto [folder, name] = SplitPath(mTarget);
     if (name.empty()) throw HostError("cannot write " + destination + ": no file name");
     pattern = (folder == "/" ? "" : folder) + "/." +
@@ -466,19 +471,19 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes)
 
 bool SameFile(const std::string& first, const std::string& second)
 {
+  // What exists is found as the kernel finds it (the links of /proc too).
   struct stat a, b;
-  if (stat(first.c_str(), &a) == 0 && stat(second.c_str(), &b) == 0)
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-  // One of them is not there yet: the same name in the same folder is still the same file.
-  const auto split = [](const std::string& path)
-  {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return std::make_pair(std::string("."), path);
-    return std::make_pair(slash == 0 ? std::string("/") : path.substr(0, slash),
-                          path.substr(slash + 1));
-  };
-  const auto [firstFolder, firstName] = split(first);
-  const auto [secondFolder, secondName] = split(second);
+  const bool firstExists = stat(first.c_str(), &a) == 0;
+  const bool secondExists = stat(second.c_str(), &b) == 0;
+  if (firstExists || secondExists)
+    return firstExists && secondExists && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  // Neither is there yet: where their links end, the same name in the same folder is the same
+  // file.
+  const std::optional<std::string> firstTarget = FollowLinks(first);
+  const std::optional<std::string> secondTarget = FollowLinks(second);
+  if (!firstTarget || !secondTarget) return false; // a loop of links: no write reaches a file
+  const auto [firstFolder, firstName] = SplitPath(*firstTarget);
+  const auto [secondFolder, secondName] = SplitPath(*secondTarget);
   if (firstName != secondName || firstName.empty()) return false;
   return stat(firstFolder.c_str(), &a) == 0 && stat(secondFolder.c_str(), &b) == 0 &&
          a.st_dev == b.st_dev && a.st_ino == b.st_ino;

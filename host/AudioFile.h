@@ -126,9 +126,10 @@ void WriteBytes(PendingFile& file, const std::vector<uint8_t>& bytes);
 // or unreadable one).
 std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes);
 
-// True when both paths name the same file, through links and other spellings too: the same
-// existing file (symbolic or hard links), or the same name in the same folder for a file that
-// does not exist yet.
+// True when both paths name the same file, through links and other spellings too: each is
+// followed through its symbolic links (chains, `..` in their targets) to the file a write
+// would reach, which may not exist yet; then the same existing file (hard links too), or the
+// same name in the same folder.
 bool SameFile(const std::string& first, const std::string& second);
 
 // A file a command reads or writes, with the name the command line gives it ("IN", "OUT",

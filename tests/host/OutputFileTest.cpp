@@ -1,5 +1,5 @@
-// What vuno-host does to the files it replaces: their mode and owner stay, and a file the user
-// may not write is left alone.
+// What vuno-host does to the files it replaces: their mode and owner stay, a file the user may
+// not write is left alone, and two outputs never meet in one file through links.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -171,6 +171,61 @@ TEST_F(OutputFileTest, AMissingTemporaryFolderIsNamed)
             std::vector<std::string>{"vuno-host: error: cannot write /dev/null: cannot create a "
                                      "temporary file in TMPDIR (" +
                                      missing + ") (No such file or directory)"});
+}
+
+// Two outputs that a write would bring to one file, through dangling links, chains of links
+// and ".." in their targets, are refused before anything is written.
+TEST_F(OutputFileTest, OutputsThatLinksMakeOneFileAreRefused)
+{
+  ASSERT_EQ(mkdir(PathOf("sub").c_str(), 0777), 0);
+  ASSERT_EQ(mkdir(PathOf("sub/deeper").c_str(), 0777), 0);
+  const auto link = [this](const std::string& target, const std::string& name)
+  { ASSERT_EQ(symlink(target.c_str(), PathOf(name).c_str()), 0); };
+  link("o2.wav", "st.lnk");               // dangling, to OUT
+  link("st.bin", "out.lnk");              // dangling, to the state
+  link("st.lnk", "chain.lnk");            // chain.lnk -> st.lnk -> o2.wav
+  link("../o2.wav", "sub/up.lnk");        // sub/../o2.wav
+  link("sub/deeper", "deep");             // a linked folder: deep/.. is sub, not here
+  link("../o2.wav", "sub/deeper/up.lnk"); // through deep/: sub/o2.wav
+  link(PathOf("o2.wav"), "absolute.lnk"); // an absolute target
+  link("sub/../chain.lnk", "dotted.lnk"); // ".." in the middle of a chain
+  const std::vector<std::string> before = Listing();
+
+  const std::string o2 = PathOf("o2.wav");
+  const struct
+  {
+    std::string mOut;
+    std::string mState;
+    bool mSame;
+  } cases[] = {
+      {o2, PathOf("st.lnk"), true},
+      {PathOf("out.lnk"), PathOf("st.bin"), true},
+      {o2, PathOf("chain.lnk"), true},
+      {o2, PathOf("sub/up.lnk"), true},
+      {PathOf("sub/o2.wav"), PathOf("deep/up.lnk"), true},
+      {o2, PathOf("absolute.lnk"), true},
+      {PathOf("chain.lnk"), PathOf("dotted.lnk"), true},
+      {o2, PathOf("deep/up.lnk"), false}, // sub/o2.wav, another file
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.mOut + " and " + test.mState);
+    const HostRun run = RunHost(Render(test.mOut, {"--save-state", test.mState}));
+    if (test.mSame)
+    {
+      EXPECT_EQ(run.mExitCode, 2) << run.mErr;
+      EXPECT_EQ(Lines(run.mErr),
+                std::vector<std::string>{"vuno-host: error: --save-state " + test.mState +
+                                         " is the same file as OUT; choose another name"});
+      EXPECT_EQ(Listing(), before);
+    }
+    else
+    {
+      EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+      EXPECT_EQ(vunohost::ReadAudioFile(o2).Frames(), 4800);
+      EXPECT_EQ(vunohost::ReadWholeFile(PathOf("sub/o2.wav"), 1024).size(), 52u);
+    }
+  }
 }
 
 } // namespace
