@@ -149,20 +149,23 @@ void CheckWritable(const std::string& path, const std::string& destination)
 }
 
 // Writes all of the bytes into a descriptor that may be non-blocking (a pipe whose reader is
-// slow), looking at the interrupt flag while it waits. Throws HostError.
-void WriteAll(int descriptor, const uint8_t* bytes, size_t size, const std::string& path)
+// slow), looking at the interrupt flag while it waits; `done` counts the bytes taken. Throws
+// HostError.
+void WriteAll(int descriptor, const uint8_t* bytes, size_t size, const std::string& path,
+              uint64_t& done)
 {
-  size_t done = 0;
-  while (done < size)
+  size_t written = 0;
+  while (written < size)
   {
-    const ssize_t written = write(descriptor, bytes + done, size - done);
-    if (written > 0)
+    const ssize_t count = write(descriptor, bytes + written, size - written);
+    if (count > 0)
     {
-      done += size_t(written);
+      written += size_t(count);
+      done += uint64_t(count);
       continue;
     }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
     {
       if (InterruptRequested()) throw HostError(InterruptText() + " while writing " + path);
       pollfd ready{descriptor, POLLOUT, 0};
@@ -170,7 +173,7 @@ void WriteAll(int descriptor, const uint8_t* bytes, size_t size, const std::stri
       continue;
     }
     throw HostError("cannot write " + path + ": " +
-                    (written < 0 ? SystemError() : "nothing was taken"));
+                    (count < 0 ? SystemError() : "nothing was taken"));
   }
 }
 
@@ -184,7 +187,7 @@ int OpenForWritingInto(const std::string& path, bool fifo)
     if (descriptor >= 0) return descriptor;
     if (errno == EINTR) continue;
     if (errno != ENXIO || !fifo) throw HostError("cannot write " + path + ": " + SystemError());
-    if (InterruptRequested()) throw HostError(InterruptText() + "; nothing was written");
+    if (InterruptRequested()) throw HostError(InterruptText());
     poll(nullptr, 0, kWaitMilliseconds);
   }
 }
@@ -278,13 +281,43 @@ int PendingFile::WritingDescriptor()
 
 void PendingFile::Commit()
 {
-  if (mWritesInto)
+  CommitAll({this});
+}
+
+void PendingFile::CommitAll(const std::vector<PendingFile*>& files)
+{
+  try
   {
-    CopyIntoDestination();
-    return; // the destructor removes the temporary file
+    // Everything that can fail without writing, for every file; then what cannot be taken back
+    // (a device or FIFO fed); the renames last, when nothing else is left to fail.
+    if (InterruptRequested()) throw HostError(InterruptText());
+    for (PendingFile* file : files)
+      if (!file->mWritesInto) file->PrepareReplacement();
+    for (PendingFile* file : files)
+      if (file->mWritesInto) file->CopyIntoDestination();
+    if (InterruptRequested()) throw HostError(InterruptText());
+    for (PendingFile* file : files)
+      if (!file->mWritesInto) file->Replace();
   }
-  PrepareReplacement();
-  Replace();
+  catch (const HostError& error)
+  {
+    std::string written;
+    for (const PendingFile* file : files)
+    {
+      const std::string text = file->WrittenText();
+      if (!text.empty()) written += (written.empty() ? "" : ", ") + text;
+    }
+    throw HostError(std::string(error.what()) +
+                    (written.empty() ? "; nothing was written" : "; what was written: " + written));
+  }
+}
+
+std::string PendingFile::WrittenText() const
+{
+  if (mRenamed || mCopied) return mDestination + " in full";
+  if (mCopiedBytes == 0) return "";
+  return std::to_string(mCopiedBytes) + " of " + std::to_string(mBytes) + " bytes into " +
+         mDestination;
 }
 
 void PendingFile::PrepareReplacement()
@@ -322,6 +355,10 @@ void PendingFile::Replace()
 
 void PendingFile::CopyIntoDestination()
 {
+  struct stat status;
+  if (fstat(mDescriptor, &status) != 0)
+    throw HostError("cannot read back " + mTemporaryPath + ": " + SystemError());
+  mBytes = uint64_t(status.st_size);
   const int destination = OpenForWritingInto(mDestination, mIntoFifo);
   try
   {
@@ -332,7 +369,7 @@ void PendingFile::CopyIntoDestination()
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) throw HostError("cannot read back " + mTemporaryPath + ": " + SystemError());
       if (got == 0) break;
-      WriteAll(destination, buffer.data(), size_t(got), mDestination);
+      WriteAll(destination, buffer.data(), size_t(got), mDestination, mCopiedBytes);
       offset += uint64_t(got);
     }
   }
@@ -343,6 +380,7 @@ void PendingFile::CopyIntoDestination()
   }
   if (close(destination) != 0)
     throw HostError("cannot write " + mDestination + ": " + SystemError());
+  mCopied = true;
 }
 
 // ---- writer
@@ -423,7 +461,8 @@ void WriteBytes(PendingFile& file, const std::vector<uint8_t>& bytes)
   const int descriptor = file.WritingDescriptor();
   try
   {
-    WriteAll(descriptor, bytes.data(), bytes.size(), file.Destination());
+    uint64_t done = 0;
+    WriteAll(descriptor, bytes.data(), bytes.size(), file.Destination(), done);
   }
   catch (...)
   {

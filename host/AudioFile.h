@@ -66,22 +66,32 @@ public:
   const std::string& Destination() const { return mDestination; }
   // A descriptor of the temporary file for a writer, which closes it.
   int WritingDescriptor();
-  // Renames the temporary file over the destination, or copies it into the device or FIFO
-  // (waiting for a FIFO's reader). Throws HostError.
+  // Commits this file alone (see CommitAll). Throws HostError.
   void Commit();
+
+  // Commits finished files all or nothing, as far as the system allows: each is checked
+  // first, then every device and FIFO is fed (waiting for a FIFO's reader), and only then is
+  // any existing file replaced. A failure or a signal before the replacements leaves every
+  // regular destination as it was; its message ends by saying exactly what was written
+  // ("nothing was written", or what reached which device or FIFO). Throws HostError.
+  static void CommitAll(const std::vector<PendingFile*>& files);
 
 private:
   void PrepareReplacement();
   void CopyIntoDestination();
   void Replace();
+  std::string WrittenText() const; // "" when nothing of it was written
 
   std::string mDestination;
   std::string mTarget;      // where the links end: the file the rename replaces
   bool mWritesInto = false; // a device or FIFO: copied into, never replaced
   bool mIntoFifo = false;
   std::string mTemporaryPath;
-  int mDescriptor = -1;  // of the temporary file, open until the object ends
-  bool mRenamed = false; // the destination holds the temporary file
+  int mDescriptor = -1;      // of the temporary file, open until the object ends
+  bool mRenamed = false;     // the destination holds the temporary file
+  uint64_t mCopiedBytes = 0; // fed into the device or FIFO
+  uint64_t mBytes = 0;       // the finished file's size, known once the copy starts
+  bool mCopied = false;      // all of it fed
 };
 
 // The container of a 32-bit float file: WAV while its 32-bit sizes hold the file, RF64 (the

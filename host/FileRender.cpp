@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "AudioFile.h"
 #include "HostErrors.h"
@@ -137,13 +138,90 @@ size_t ComponentForChannels(const Module& module, int channels)
   throw HostError("the module has no component for " + std::to_string(channels) + "-channel audio");
 }
 
-RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderRequest& request)
+namespace
 {
-  if (request.mBlockFrames < 1 || request.mBlockFrames > Instance::kMaxBlockFrames)
-    throw UsageError("--block " + std::to_string(request.mBlockFrames) +
-                     ": the block size must be 1 to " + std::to_string(Instance::kMaxBlockFrames));
+// One render of a file, in the steps RenderFile takes them: open and check (the constructor),
+// render into temporary files, commit them. Main thread.
+class FileRenderer
+{
+public:
+  // Opens IN and the state to load, checks the request against them, creates the instance
+  // with the settings at frame 0, and makes every output (so that one that cannot be written
+  // is found before the time is spent). Throws UsageError and HostError.
+  FileRenderer(const std::shared_ptr<Module>& module, const RenderRequest& request);
+  // Renders IN, and the latency tail, into OUT's temporary file, then finishes
+  // every output in its temporary file: OUT lined up with IN, the saved state. Nothing is
+  // replaced yet. Throws HostError (a signal too).
+  void Render();
+  // Replaces the outputs, all or none of them (see PendingFile::CommitAll). Throws HostError.
+  RenderReport Commit();
 
-  AudioReader reader(request.mInputPath);
+private:
+  static int CheckedChannels(const AudioReader& reader, const RenderRequest& request);
+  static std::vector<Automation> Resolved(const Instance& instance,
+                                          const std::vector<ParameterChange>& changes);
+  void ApplyInitialSettings();
+  void RenderInput();
+  int FillInput();
+  void RenderBlock(int frames, bool fromInput);
+  void LineUpOutput(int64_t outStart);
+
+  const RenderRequest& mRequest;
+  AudioReader mReader;
+  const int mChannels;
+  const std::vector<uint8_t> mStateToLoad;
+  Instance mInstance;
+  const std::vector<Automation> mAutomation; // by frame
+  size_t mNextChange = 0;
+
+  // The outputs: OUT's raw output (the frames before the first latency held back), OUT put
+  // together again where the raw output does not line up or needs the other container, and
+  // the saved state.
+  std::optional<PendingFile> mRawFile;
+  std::optional<AudioWriter> mRawWriter;
+  std::optional<PendingFile> mAlignedFile;
+  std::optional<PendingFile> mStateFile;
+
+  // Audio goes through the instance in host blocks but to and from the files in stretches of
+  // kFileFrames. With latency compensation OUT starts at the final latency's frame of the raw
+  // output: the frames before the latency reported after the first render call are held back
+  // instead of written, so that OUT needs no second pass whenever the latency stays as it was.
+  BlockBuffers mInput;
+  BlockBuffers mOutput;
+  const BlockBuffers mSilence;
+  int mInputStart = 0, mInputEnd = 0;        // the frames of mInput not yet rendered
+  int64_t mInputRead = 0;                    // frames taken from IN
+  int mOutputEnd = 0;                        // the frames of mOutput not yet written
+  std::vector<std::vector<float>> mHeldBack; // raw frames before the skip
+  int64_t mSkip = 0;
+  bool mFirstCall = true;
+  int64_t mPosition = 0; // frames rendered
+  int32_t mLatency = 0;  // after IN's last frame
+  std::chrono::steady_clock::time_point mStart, mLastIdle;
+};
+
+FileRenderer::FileRenderer(const std::shared_ptr<Module>& module, const RenderRequest& request)
+    : mRequest(request), mReader(request.mInputPath), mChannels(CheckedChannels(mReader, request)),
+      mStateToLoad(request.mLoadStatePath.empty()
+                       ? std::vector<uint8_t>()
+                       : ReadWholeFile(request.mLoadStatePath, kMaxStateFileBytes)),
+      mInstance(module, ComponentForChannels(*module, mChannels),
+                AAX_CSampleRate(mReader.SampleRate())),
+      mAutomation(Resolved(mInstance, request.mChanges)), mInput(mChannels, kFileFrames),
+      mOutput(mChannels, kFileFrames), mSilence(mChannels, request.mBlockFrames),
+      mHeldBack(size_t(mChannels))
+{
+  if (request.mMasterBypass && mInstance.MasterBypassID().empty())
+    throw HostError("the instance has no master bypass parameter");
+  ApplyInitialSettings();
+
+  mRawFile.emplace(request.mOutputPath);
+  mRawWriter.emplace(*mRawFile, mReader.SampleRate(), mChannels, mReader.Frames());
+  if (!request.mSaveStatePath.empty()) mStateFile.emplace(request.mSaveStatePath);
+}
+
+int FileRenderer::CheckedChannels(const AudioReader& reader, const RenderRequest& request)
+{
   if (reader.Channels() > 2)
     throw HostError(request.mInputPath + " has " + std::to_string(reader.Channels()) +
                     " channels; the host renders mono and stereo files only");
@@ -153,211 +231,223 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
   CheckOutputIsNotAnother(outputFile, {inputFile, stateInputFile});
   CheckOutputIsNotAnother({"--save-state", request.mSaveStatePath},
                           {inputFile, stateInputFile, outputFile});
-
-  const int64_t frames = reader.Frames();
-  if (reader.ClaimedFrames() > frames)
+  if (reader.ClaimedFrames() > reader.Frames())
     Warn(request.mInputPath + ": its header claims " + std::to_string(reader.ClaimedFrames()) +
-         " frames, but the file holds " + std::to_string(frames) + "; rendering those " +
-         std::to_string(frames));
+         " frames, but the file holds " + std::to_string(reader.Frames()) + "; rendering those " +
+         std::to_string(reader.Frames()));
   for (const ParameterChange& change : request.mChanges)
-    if (change.mFrame > 0 && change.mFrame >= frames)
+    if (change.mFrame > 0 && change.mFrame >= reader.Frames())
       throw UsageError("a change at frame " + std::to_string(change.mFrame) +
-                       " lies past the end of IN (" + std::to_string(frames) + " frames)");
+                       " lies past the end of IN (" + std::to_string(reader.Frames()) + " frames)");
+  return reader.Channels();
+}
 
-  std::vector<uint8_t> state;
-  if (!request.mLoadStatePath.empty())
-    state = ReadWholeFile(request.mLoadStatePath, kMaxStateFileBytes);
-
-  const int channels = reader.Channels();
-  Instance instance(module, ComponentForChannels(*module, channels),
-                    AAX_CSampleRate(reader.SampleRate()));
-
+std::vector<Automation> FileRenderer::Resolved(const Instance& instance,
+                                               const std::vector<ParameterChange>& changes)
+{
   std::vector<Automation> automation;
-  for (const ParameterChange& change : request.mChanges)
+  for (const ParameterChange& change : changes)
     automation.push_back(Resolve(instance, change));
   std::stable_sort(automation.begin(), automation.end(),
                    [](const Automation& a, const Automation& b) { return a.mFrame < b.mFrame; });
-  if (request.mMasterBypass && instance.MasterBypassID().empty())
-    throw HostError("the instance has no master bypass parameter");
+  return automation;
+}
 
+void FileRenderer::ApplyInitialSettings()
+{
   // After initialisation: the stored state first, then the host's automation, then audio. The
   // settings at frame 0 come before the first render call, so that a file of no frames (no
   // render call for IN) ends with them too.
-  if (!request.mLoadStatePath.empty()) instance.LoadState(state);
-  if (request.mMasterBypass) instance.Automate(instance.MasterBypassID(), 1.0);
-  size_t nextChange = 0;
-  for (; nextChange < automation.size() && automation[nextChange].mFrame == 0; ++nextChange)
-    instance.Automate(automation[nextChange].mID, automation[nextChange].mNormalized);
-  instance.Idle();
+  if (!mRequest.mLoadStatePath.empty()) mInstance.LoadState(mStateToLoad);
+  if (mRequest.mMasterBypass) mInstance.Automate(mInstance.MasterBypassID(), 1.0);
+  for (; mNextChange < mAutomation.size() && mAutomation[mNextChange].mFrame == 0; ++mNextChange)
+    mInstance.Automate(mAutomation[mNextChange].mID, mAutomation[mNextChange].mNormalized);
+  mInstance.Idle();
+}
 
-  RenderReport report;
-  report.mFrames = frames;
-  report.mSampleRate = reader.SampleRate();
-  report.mChannels = channels;
-  report.mComponent = ComponentName(instance.Component());
+void FileRenderer::Render()
+{
+  mStart = std::chrono::steady_clock::now();
+  mLastIdle = mStart;
+  RenderInput();
+  const int64_t frames = mInputRead;
+  mLatency = mInstance.Latency();
+  const bool shift = mRequest.mCompensateLatency && mLatency > 0;
+  if (shift)
+    while (mPosition < frames + mLatency)
+      RenderBlock(int(std::min<int64_t>(frames + mLatency - mPosition, mRequest.mBlockFrames)),
+                  false);
+  if (mOutputEnd > 0) mRawWriter->Write(mOutput.mPointers.data(), mOutputEnd);
+  mRawWriter->Close();
+  mInstance.Idle();
 
-  const auto start = std::chrono::steady_clock::now();
-  auto lastIdle = start;
-  // Every output is made before the render, so that one that cannot be written is found
-  // before the time is spent.
-  PendingFile raw(request.mOutputPath);
-  AudioWriter writer(raw, reader.SampleRate(), channels, frames);
-  std::unique_ptr<PendingFile> stateFile;
-  if (!request.mSaveStatePath.empty())
-    stateFile = std::make_unique<PendingFile>(request.mSaveStatePath);
+  if (mStateFile) WriteBytes(*mStateFile, mInstance.SaveState());
+  LineUpOutput(shift ? mLatency : 0);
+  CheckInterrupt();
+}
 
-  // Audio goes through the instance in host blocks but to and from the files in stretches of
-  // kFileFrames. With latency compensation OUT starts at the final latency's frame of the raw
-  // output: the frames before the latency reported after the first render call are held back
-  // instead of written, so that OUT needs no second pass whenever the latency stays as it was.
-  BlockBuffers input(channels, kFileFrames);
-  BlockBuffers output(channels, kFileFrames);
-  const BlockBuffers silence(channels, request.mBlockFrames);
-  int inputStart = 0, inputEnd = 0; // the frames of `input` not yet rendered
-  int64_t inputRead = 0;            // frames taken from IN
-  int outputEnd = 0;                // the frames of `output` not yet written
-  std::vector<std::vector<float>> heldBack(
-      static_cast<size_t>(channels)); // raw frames before the skip
-  int64_t skip = 0;
-  bool firstCall = true;
+// IN's frames.
+void FileRenderer::RenderInput()
+{
+  for (int available = FillInput(); available > 0; available = FillInput())
+  {
+    RenderBlock(std::min(available, mRequest.mBlockFrames), true);
+    if (mRequest.mProgress) mRequest.mProgress(mPosition, mReader.Frames(), mReader.SampleRate());
+  }
+}
 
-  // One host block: automation due at its first frame, render, write, and now and then the
-  // timer wake-up. The block ends early where the next change is due.
-  int64_t position = 0;
-  const auto renderBlock = [&](int64_t end, bool fromInput)
+// The frames of IN ready in mInput: at least a block's, unless IN ends first.
+int FileRenderer::FillInput()
+{
+  const int64_t left = mReader.Frames() - mInputRead;
+  if (mInputEnd - mInputStart < mRequest.mBlockFrames && left > 0)
+  {
+    // The rest of the stretch to its front, then IN's next frames after it.
+    const int rest = mInputEnd - mInputStart;
+    for (auto& channel : mInput.mData)
+      std::copy(channel.begin() + mInputStart, channel.begin() + mInputEnd, channel.begin());
+    const int wanted = int(std::min<int64_t>(kFileFrames - rest, left));
+    float* fill[2] = {};
+    for (int c = 0; c < mChannels; ++c)
+      fill[c] = mInput.mData[size_t(c)].data() + rest;
+    if (mReader.Read(fill, wanted) != wanted)
+      throw HostError("cannot read " + mRequest.mInputPath + ": it ended before its header said");
+    mInputRead += wanted;
+    mInputStart = 0;
+    mInputEnd = rest + wanted;
+  }
+  return mInputEnd - mInputStart;
+}
+
+// One host block of at most `frames` frames, of IN or of silence: automation due at its first
+// frame, render, write, and now and then the timer wake-up. The block ends early where the next
+// change is due.
+void FileRenderer::RenderBlock(int frames, bool fromInput)
+{
+  CheckInterrupt();
+  while (mNextChange < mAutomation.size() && mAutomation[mNextChange].mFrame <= mPosition)
+  {
+    mInstance.Automate(mAutomation[mNextChange].mID, mAutomation[mNextChange].mNormalized);
+    ++mNextChange;
+  }
+  const int64_t end = mNextChange < mAutomation.size()
+                          ? std::min(mPosition + frames, mAutomation[mNextChange].mFrame)
+                          : mPosition + frames;
+  const int count = int(end - mPosition);
+
+  if (mOutputEnd + count > kFileFrames)
+  {
+    mRawWriter->Write(mOutput.mPointers.data(), mOutputEnd);
+    mOutputEnd = 0;
+  }
+  const float* in[2] = {};
+  float* out[2] = {};
+  for (int c = 0; c < mChannels; ++c)
+  {
+    in[c] =
+        fromInput ? mInput.mData[size_t(c)].data() + mInputStart : mSilence.mData[size_t(c)].data();
+    out[c] = mOutput.mData[size_t(c)].data() + mOutputEnd;
+  }
+  if (fromInput) mInputStart += count;
+
+  mInstance.Render(in, out, count);
+  if (mFirstCall && mRequest.mCompensateLatency)
+  {
+    const int32_t latency = mInstance.Latency();
+    mSkip = latency > 0 && latency <= kFileFrames ? latency : 0;
+    for (auto& channel : mHeldBack)
+      channel.reserve(size_t(mSkip));
+  }
+  mFirstCall = false;
+
+  int kept = count;
+  const int64_t held = int64_t(mHeldBack[0].size());
+  if (held < mSkip)
+  {
+    const int hold = int(std::min<int64_t>(mSkip - held, count));
+    for (int c = 0; c < mChannels; ++c)
+    {
+      mHeldBack[size_t(c)].insert(mHeldBack[size_t(c)].end(), out[c], out[c] + hold);
+      std::copy(out[c] + hold, out[c] + count, out[c]);
+    }
+    kept = count - hold;
+  }
+  mOutputEnd += kept;
+
+  mPosition += count;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - mLastIdle >= kIdleInterval)
+  {
+    mInstance.Idle();
+    mLastIdle = now;
+  }
+}
+
+// OUT is the raw output from `outStart` (the final latency) on, so that it lines up with IN.
+// What was written starts at the frames held back; where the latency changed since the first
+// call, OUT is put together again from the held-back frames and what was written.
+void FileRenderer::LineUpOutput(int64_t outStart)
+{
+  const int64_t frames = mInputRead;
+  const int64_t held = int64_t(mHeldBack[0].size());
+  if (outStart == held) return;
+
+  AudioReader rawReader(mRawFile->TemporaryPath());
+  mAlignedFile.emplace(mRequest.mOutputPath);
+  AudioWriter alignedWriter(*mAlignedFile, mReader.SampleRate(), mChannels, frames);
+  int64_t copied = 0;
+  if (outStart < held)
+  {
+    const int count = int(std::min<int64_t>(held - outStart, frames));
+    float* from[2] = {};
+    for (int c = 0; c < mChannels; ++c)
+      from[c] = mHeldBack[size_t(c)].data() + outStart;
+    alignedWriter.Write(from, count);
+    copied = count;
+  }
+  else if (outStart > held)
+    rawReader.Seek(outStart - held);
+  while (copied < frames)
   {
     CheckInterrupt();
-    while (nextChange < automation.size() && automation[nextChange].mFrame <= position)
-    {
-      instance.Automate(automation[nextChange].mID, automation[nextChange].mNormalized);
-      ++nextChange;
-    }
-    if (nextChange < automation.size()) end = std::min(end, automation[nextChange].mFrame);
-    const int count = int(end - position);
-
-    const float* in[2] = {};
-    float* out[2] = {};
-    if (fromInput && inputEnd - inputStart < count)
-    {
-      // The rest of the stretch to its front, then IN's next frames after it.
-      const int rest = inputEnd - inputStart;
-      for (auto& channel : input.mData)
-        std::copy(channel.begin() + inputStart, channel.begin() + inputEnd, channel.begin());
-      const int wanted = int(std::min<int64_t>(kFileFrames - rest, frames - inputRead));
-      float* fill[2] = {};
-      for (int c = 0; c < channels; ++c)
-        fill[c] = input.mData[size_t(c)].data() + rest;
-      if (reader.Read(fill, wanted) != wanted)
-        throw HostError("cannot read " + request.mInputPath + ": it ended before its header said");
-      inputRead += wanted;
-      inputStart = 0;
-      inputEnd = rest + wanted;
-    }
-    if (outputEnd + count > kFileFrames)
-    {
-      writer.Write(output.mPointers.data(), outputEnd);
-      outputEnd = 0;
-    }
-    for (int c = 0; c < channels; ++c)
-    {
-      in[c] =
-          fromInput ? input.mData[size_t(c)].data() + inputStart : silence.mData[size_t(c)].data();
-      out[c] = output.mData[size_t(c)].data() + outputEnd;
-    }
-    if (fromInput) inputStart += count;
-
-    instance.Render(in, out, count);
-    if (firstCall && request.mCompensateLatency)
-    {
-      const int32_t latency = instance.Latency();
-      skip = latency > 0 && latency <= kFileFrames ? latency : 0;
-      for (auto& channel : heldBack)
-        channel.reserve(size_t(skip));
-    }
-    firstCall = false;
-
-    int kept = count;
-    const int64_t held = int64_t(heldBack[0].size());
-    if (held < skip)
-    {
-      const int hold = int(std::min<int64_t>(skip - held, count));
-      for (int c = 0; c < channels; ++c)
-      {
-        heldBack[size_t(c)].insert(heldBack[size_t(c)].end(), out[c], out[c] + hold);
-        std::copy(out[c] + hold, out[c] + count, out[c]);
-      }
-      kept = count - hold;
-    }
-    outputEnd += kept;
-
-    position += count;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastIdle >= kIdleInterval)
-    {
-      instance.Idle();
-      lastIdle = now;
-    }
-  };
-
-  while (position < frames)
-  {
-    renderBlock(std::min(frames, position + request.mBlockFrames), true);
-    if (request.mProgress) request.mProgress(position, frames, reader.SampleRate());
+    const int count = int(std::min<int64_t>(kFileFrames, frames - copied));
+    if (rawReader.Read(mOutput.mPointers.data(), count) != count)
+      throw HostError("cannot read back " + mRawFile->TemporaryPath());
+    alignedWriter.Write(mOutput.mPointers.data(), count);
+    copied += count;
   }
-  const int32_t latency = instance.Latency();
-  const bool shift = request.mCompensateLatency && latency > 0;
-  if (shift)
-    while (position < frames + latency)
-      renderBlock(std::min(frames + latency, position + request.mBlockFrames), false);
-  if (outputEnd > 0) writer.Write(output.mPointers.data(), outputEnd);
-  writer.Close();
-  instance.Idle();
+  alignedWriter.Close();
+}
 
-  report.mFinalLatency = latency;
-  report.mLatencyReports = instance.Context().LatencyReports();
+RenderReport FileRenderer::Commit()
+{
+  std::vector<PendingFile*> outputs = {mAlignedFile ? &*mAlignedFile : &*mRawFile};
+  if (mStateFile) outputs.push_back(&*mStateFile);
+  PendingFile::CommitAll(outputs);
 
-  if (stateFile) WriteBytes(*stateFile, instance.SaveState());
-
-  // OUT is the raw output from the final latency on, so that it lines up with IN. What was
-  // written starts at the frames held back; where the latency changed since the first call,
-  // OUT is put together again from the held-back frames and what was written.
-  const int64_t outStart = shift ? latency : 0;
-  const int64_t held = int64_t(heldBack[0].size());
-  if (outStart != held)
-  {
-    AudioReader rawReader(raw.TemporaryPath());
-    PendingFile aligned(request.mOutputPath);
-    AudioWriter alignedWriter(aligned, reader.SampleRate(), channels, frames);
-    int64_t copied = 0;
-    if (outStart < held)
-    {
-      const int count = int(std::min<int64_t>(held - outStart, frames));
-      float* from[2] = {};
-      for (int c = 0; c < channels; ++c)
-        from[c] = heldBack[size_t(c)].data() + outStart;
-      alignedWriter.Write(from, count);
-      copied = count;
-    }
-    else
-      rawReader.Seek(outStart - held);
-    while (copied < frames)
-    {
-      CheckInterrupt();
-      const int count = int(std::min<int64_t>(kFileFrames, frames - copied));
-      if (rawReader.Read(output.mPointers.data(), count) != count)
-        throw HostError("cannot read back " + raw.TemporaryPath());
-      alignedWriter.Write(output.mPointers.data(), count);
-      copied += count;
-    }
-    alignedWriter.Close();
-    aligned.Commit();
-  }
-  else
-    raw.Commit();
-  if (stateFile) stateFile->Commit();
-
-  report.mSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  RenderReport report;
+  report.mFrames = mInputRead;
+  report.mSampleRate = mReader.SampleRate();
+  report.mChannels = mChannels;
+  report.mComponent = ComponentName(mInstance.Component());
+  report.mFinalLatency = mLatency;
+  report.mLatencyReports = mInstance.Context().LatencyReports();
+  report.mSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - mStart).count();
   return report;
+}
+} // namespace
+
+RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderRequest& request)
+{
+  if (request.mBlockFrames < 1 || request.mBlockFrames > Instance::kMaxBlockFrames)
+    throw UsageError("--block " + std::to_string(request.mBlockFrames) +
+                     ": the block size must be 1 to " + std::to_string(Instance::kMaxBlockFrames));
+  // All or nothing: the render finishes every output in a temporary file, and only the
+  // commit, when nothing else is left to fail, replaces any of them.
+  FileRenderer renderer(module, request);
+  renderer.Render();
+  return renderer.Commit();
 }
 
 } // namespace vunohost

@@ -69,8 +69,8 @@ double NormalizedValue(const HostParameter& parameter, const ParameterChange& ch
 
 // Renders the request. Throws UsageError for impossible requests (OUT naming IN, an unknown
 // parameter, a value outside its range, a change past the end of the file, a bad block size)
-// and HostError for files and module failures. OUT and the saved state appear only when the
-// whole render succeeded.
+// and HostError for files and module failures. OUT and the saved state are replaced only when
+// the whole render succeeded, and then both.
 RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderRequest& request);
 
 // The index of the module's component for a file of `channels` channels; throws HostError

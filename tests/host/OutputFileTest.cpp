@@ -1,14 +1,21 @@
 // What vuno-host does to the files it replaces: their mode and owner stay, a file the user may
-// not write is left alone, and two outputs never meet in one file through links.
+// not write is left alone, two outputs never meet in one file through links, and a command
+// that fails or is stopped has replaced none of its outputs.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <thread>
 
+#include "../support/WaitUntil.h"
 #include "HostTestSupport.h"
 
 namespace vuno_test
@@ -226,6 +233,156 @@ TEST_F(OutputFileTest, OutputsThatLinksMakeOneFileAreRefused)
       EXPECT_EQ(vunohost::ReadWholeFile(PathOf("sub/o2.wav"), 1024).size(), 52u);
     }
   }
+}
+
+// Reads a FIFO in the background: all of it, or its first `limit` bytes before it goes away.
+class FifoReader
+{
+public:
+  FifoReader(std::string path, size_t limit) : mPath(std::move(path)), mLimit(limit)
+  {
+    mThread = std::thread([this] { Collect(); });
+  }
+  ~FifoReader()
+  {
+    // A reader still waiting for a writer gets one that writes nothing.
+    if (!mDone)
+    {
+      const int unblock = open(mPath.c_str(), O_WRONLY | O_NONBLOCK);
+      if (unblock >= 0) close(unblock);
+    }
+    mThread.join();
+  }
+  bool Done() const { return mDone; }
+  size_t Bytes() const { return mBytes; }
+
+private:
+  void Collect()
+  {
+    const int descriptor = open(mPath.c_str(), O_RDONLY); // waits for the writer
+    char buffer[4096];
+    while (descriptor >= 0 && mBytes < mLimit)
+    {
+      const ssize_t got = read(descriptor, buffer, std::min(sizeof(buffer), mLimit - mBytes));
+      if (got <= 0) break;
+      mBytes += size_t(got);
+    }
+    if (descriptor >= 0) close(descriptor);
+    mDone = true;
+  }
+
+  std::string mPath;
+  size_t mLimit;
+  std::atomic<size_t> mBytes{0};
+  std::atomic<bool> mDone{false};
+  std::thread mThread;
+};
+
+// A FIFO with no reader holds the command at its end; a signal then, or a FIFO whose reader
+// goes away, fails the command: no existing file has been replaced, and the message says what
+// reached the FIFOs.
+class AllOrNothingTest : public OutputFileTest
+{
+protected:
+  void SetUp() override
+  {
+    OutputFileTest::SetUp();
+    // Larger than a pipe holds, so that a reader that goes away is found while writing.
+    vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 48000));
+    // The temporary files of the FIFOs' outputs go to this test's own folder.
+    mTemporaries = PathOf("tmp");
+    ASSERT_EQ(mkdir(mTemporaries.c_str(), 0777), 0);
+    setenv("TMPDIR", mTemporaries.c_str(), 1);
+    const HostRun reference = RunHost(Render(PathOf("reference.wav")));
+    ASSERT_EQ(reference.mExitCode, 0) << reference.mErr;
+    mOutBytes = size_t(Status(PathOf("reference.wav")).st_size);
+    ASSERT_EQ(unlink(PathOf("reference.wav").c_str()), 0);
+  }
+  void TearDown() override
+  {
+    unsetenv("TMPDIR");
+    OutputFileTest::TearDown();
+  }
+  // A complete temporary file of OUT's beside it, or OUT replaced.
+  bool OutFinished() const
+  {
+    std::error_code error;
+    for (const std::string& name : Listing())
+      if (name.rfind(".out.wav.vuno-", 0) == 0 &&
+          std::filesystem::file_size(PathOf(name), error) == mOutBytes)
+        return true;
+    return ReadText(PathOf("out.wav")) != kOld;
+  }
+
+  std::string mTemporaries;
+  size_t mOutBytes = 0;
+};
+
+TEST_F(AllOrNothingTest, ASignalWhileAFifoHasNoReaderReplacesNothing)
+{
+  const std::string out = PathOf("out.wav"), outFifo = PathOf("out.fifo");
+  const std::string state = PathOf("state.fifo");
+  ASSERT_EQ(mkfifo(outFifo.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(state.c_str(), 0600), 0);
+  const struct
+  {
+    bool mOutIsFifo; // read in full; else a regular file with old contents
+    int mSignal;
+    std::string mMessage;
+  } cases[] = {
+      {false, SIGINT, "interrupted by SIGINT; nothing was written"},
+      {false, SIGTERM, "interrupted by SIGTERM; nothing was written"},
+      {true, SIGINT, "interrupted by SIGINT; what was written: " + outFifo + " in full"},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.mMessage);
+    WriteText(out, kOld);
+    const std::vector<std::string> before = Listing();
+    std::optional<FifoReader> outReader;
+    if (test.mOutIsFifo) outReader.emplace(outFifo, SIZE_MAX);
+    HostProcess host(Render(test.mOutIsFifo ? outFifo : out, {"--save-state", state}));
+    // Rendered, and at the state's FIFO.
+    ASSERT_TRUE(WaitUntil([&] { return test.mOutIsFifo ? outReader->Done() : OutFinished(); }));
+    kill(host.Pid(), test.mSignal);
+    const HostRun run = host.Wait();
+    EXPECT_EQ(run.mExitCode, 1) << run.mErr;
+    EXPECT_EQ(Lines(run.mErr), std::vector<std::string>{"vuno-host: error: " + test.mMessage});
+    EXPECT_TRUE(ReadText(out) == kOld) << "OUT was replaced";
+    if (outReader)
+    {
+      EXPECT_EQ(outReader->Bytes(), mOutBytes);
+    }
+    EXPECT_EQ(Listing(), before);
+    EXPECT_TRUE(std::filesystem::is_empty(mTemporaries));
+  }
+}
+
+TEST_F(AllOrNothingTest, AFifoWhoseReaderGoesAwayReplacesNothingAndSaysWhatItTook)
+{
+  const std::string outFifo = PathOf("out.fifo"), state = PathOf("state.bin");
+  ASSERT_EQ(mkfifo(outFifo.c_str(), 0600), 0);
+  WriteText(state, kOld);
+  const std::vector<std::string> before = Listing();
+  constexpr size_t kTaken = 1000;
+  std::optional<FifoReader> reader;
+  reader.emplace(outFifo, kTaken);
+  const HostRun run = RunHost(Render(outFifo, {"--save-state", state}));
+  reader.reset();
+  EXPECT_EQ(run.mExitCode, 1) << run.mErr;
+  const std::vector<std::string> lines = Lines(run.mErr);
+  ASSERT_EQ(lines.size(), 1u) << run.mErr;
+  std::smatch match;
+  const std::regex expected("vuno-host: error: cannot write " + outFifo +
+                            ": Broken pipe; what was written: ([0-9]+) of " +
+                            std::to_string(mOutBytes) + " bytes into " + outFifo);
+  ASSERT_TRUE(std::regex_match(lines[0], match, expected)) << lines[0];
+  const size_t written = std::stoul(match[1]);
+  EXPECT_GE(written, kTaken); // what the reader took, and what the pipe held when it went
+  EXPECT_LT(written, mOutBytes);
+  EXPECT_TRUE(ReadText(state) == kOld) << "the state file was replaced";
+  EXPECT_EQ(Listing(), before);
+  EXPECT_TRUE(std::filesystem::is_empty(mTemporaries));
 }
 
 } // namespace
