@@ -37,6 +37,30 @@ mode_t CurrentUmask()
   umask(mask);
   return mask;
 }
+
+// The bytes of one sample of a libsndfile format, for the uncompressed encodings; else 0.
+int BytesPerSample(int format)
+{
+  switch (format & SF_FORMAT_SUBMASK)
+  {
+  case SF_FORMAT_PCM_S8:
+  case SF_FORMAT_PCM_U8:
+  case SF_FORMAT_ULAW:
+  case SF_FORMAT_ALAW:
+    return 1;
+  case SF_FORMAT_PCM_16:
+    return 2;
+  case SF_FORMAT_PCM_24:
+    return 3;
+  case SF_FORMAT_PCM_32:
+  case SF_FORMAT_FLOAT:
+    return 4;
+  case SF_FORMAT_DOUBLE:
+    return 8;
+  default:
+    return 0;
+  }
+}
 } // namespace
 
 // ---- reader
@@ -69,8 +93,6 @@ AudioReader::AudioReader(const std::string& path) : mPath(path)
   mSampleRate = info.samplerate;
   mChannels = info.channels;
   mFrames = info.frames;
-  mClaimedFrames =
-      header && header->CutShort() ? std::max(mFrames, header->ClaimedFrames()) : mFrames;
   if (mSampleRate <= 0 || mChannels <= 0 || mFrames < 0)
   {
     sf_close(mFile);
@@ -80,6 +102,18 @@ AudioReader::AudioReader(const std::string& path) : mPath(path)
                          ? "its sample rate (" + std::to_string(mSampleRate) + " Hz) is not usable"
                          : std::string("no channels or length")));
   }
+  // What the header claims, where libsndfile tells only what a file holds.
+  mClaimedFrames = mFrames;
+  if (header)
+  {
+    if (!header->mDataSizeKnown) mClaimedFrames.reset();
+    if (header->CutShort()) mClaimedFrames = std::max(mFrames, header->ClaimedFrames());
+  }
+  else if (const std::optional<int64_t> aiffFrames = ReadAiffClaimedFrames(path))
+    mClaimedFrames = std::max(mFrames, *aiffFrames);
+  else if (!info.seekable && IsPlaceholderLength(mFrames, BytesPerSample(info.format) * mChannels))
+    mClaimedFrames.reset();
+  if (mFrames == SF_COUNT_MAX) mClaimedFrames.reset(); // libsndfile's "not known" (an Ogg stream)
 }
 
 AudioReader::~AudioReader()
@@ -95,10 +129,18 @@ void AudioReader::Seek(int64_t frame)
 
 int AudioReader::Read(float* const* channels, int frames)
 {
+  if (mUndecodable) return 0;
   mInterleaved.resize(size_t(frames) * size_t(mChannels));
-  const sf_count_t read = sf_readf_float(mFile, mInterleaved.data(), frames);
+  sf_count_t read = sf_readf_float(mFile, mInterleaved.data(), frames);
   if (read < 0 || (read < frames && sf_error(mFile) != SF_ERR_NO_ERROR))
-    throw HostError("cannot read " + mPath + ": " + sf_strerror(mFile));
+  {
+    // The system's errors fail the read; a decoder's mean the data ends here (a file cut
+    // short ends in the middle of a frame of FLAC or MP3).
+    if (sf_error(mFile) == SF_ERR_SYSTEM || sf_error(mFile) == SF_ERR_NO_ERROR)
+      throw HostError("cannot read " + mPath + ": " + sf_strerror(mFile));
+    mUndecodable = true;
+    read = std::max<sf_count_t>(read, 0);
+  }
   for (sf_count_t i = 0; i < read; ++i)
     for (int c = 0; c < mChannels; ++c)
       channels[c][i] = mInterleaved[size_t(i) * size_t(mChannels) + size_t(c)];

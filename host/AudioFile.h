@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,15 +25,20 @@ public:
 
   int SampleRate() const { return mSampleRate; }
   int Channels() const { return mChannels; }
+  // The frames libsndfile expects to read: for most files what they hold, but the header's
+  // length for a stream, a compressed file or one whose header says more than it holds, so
+  // that the input may end before it.
   int64_t Frames() const { return mFrames; }
-  // The frames the file's header claims: more than Frames() for a WAV file whose header claims
-  // more audio than the file holds (Frames() counts what it holds), else Frames().
-  int64_t ClaimedFrames() const { return mClaimedFrames; }
+  // The frames the header claims (at least Frames()); nothing when it gives no usable length
+  // (a stream's header written before its length was known).
+  std::optional<int64_t> ClaimedFrames() const { return mClaimedFrames; }
 
   // Moves to a frame. Throws HostError.
   void Seek(int64_t frame);
   // Reads up to `frames` frames into channels[c] (each room for `frames`); returns the frames
-  // read, fewer only at the end of the file. Throws HostError on a read error.
+  // read, fewer than asked near the input's end and 0 once it has ended: at its end, or where
+  // its data can no longer be decoded (a compressed file cut short). Throws HostError on a
+  // system's read error.
   int Read(float* const* channels, int frames);
 
 private:
@@ -41,7 +47,8 @@ private:
   int mSampleRate = 0;
   int mChannels = 0;
   int64_t mFrames = 0;
-  int64_t mClaimedFrames = 0;
+  std::optional<int64_t> mClaimedFrames;
+  bool mUndecodable = false; // the decoder failed: the data ends there
   std::vector<float> mInterleaved;
 };
 

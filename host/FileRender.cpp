@@ -149,7 +149,7 @@ public:
   // with the settings at frame 0, and makes every output (so that one that cannot be written
   // is found before the time is spent). Throws UsageError and HostError.
   FileRenderer(const std::shared_ptr<Module>& module, const RenderRequest& request);
-  // Renders IN, and the latency tail, into OUT's temporary file, then finishes
+  // Renders IN to its end, and the latency tail, into OUT's temporary file, then finishes
   // every output in its temporary file: OUT lined up with IN, the saved state. Nothing is
   // replaced yet. Throws HostError (a signal too).
   void Render();
@@ -165,6 +165,7 @@ private:
   int FillInput();
   void RenderBlock(int frames, bool fromInput);
   void LineUpOutput(int64_t outStart);
+  std::vector<std::string> Warnings() const;
 
   const RenderRequest& mRequest;
   AudioReader mReader;
@@ -179,6 +180,7 @@ private:
   // the saved state.
   std::optional<PendingFile> mRawFile;
   std::optional<AudioWriter> mRawWriter;
+  WavContainer mRawContainer = WavContainer::kWav;
   std::optional<PendingFile> mAlignedFile;
   std::optional<PendingFile> mStateFile;
 
@@ -189,8 +191,9 @@ private:
   BlockBuffers mInput;
   BlockBuffers mOutput;
   const BlockBuffers mSilence;
-  int mInputStart = 0, mInputEnd = 0;        // the frames of mInput not yet rendered
-  int64_t mInputRead = 0;                    // frames taken from IN
+  int mInputStart = 0, mInputEnd = 0; // the frames of mInput not yet rendered
+  int64_t mInputRead = 0;             // frames taken from IN
+  bool mInputEnded = false;
   int mOutputEnd = 0;                        // the frames of mOutput not yet written
   std::vector<std::vector<float>> mHeldBack; // raw frames before the skip
   int64_t mSkip = 0;
@@ -215,6 +218,9 @@ FileRenderer::FileRenderer(const std::shared_ptr<Module>& module, const RenderRe
     throw HostError("the instance has no master bypass parameter");
   ApplyInitialSettings();
 
+  // The raw output's container is for the frames IN is expected to hold; where IN ends
+  // before, OUT may need the other one (see LineUpOutput).
+  mRawContainer = ContainerFor(mReader.Frames(), mChannels);
   mRawFile.emplace(request.mOutputPath);
   mRawWriter.emplace(*mRawFile, mReader.SampleRate(), mChannels, mReader.Frames());
   if (!request.mSaveStatePath.empty()) mStateFile.emplace(request.mSaveStatePath);
@@ -231,10 +237,6 @@ int FileRenderer::CheckedChannels(const AudioReader& reader, const RenderRequest
   CheckOutputIsNotAnother(outputFile, {inputFile, stateInputFile});
   CheckOutputIsNotAnother({"--save-state", request.mSaveStatePath},
                           {inputFile, stateInputFile, outputFile});
-  if (reader.ClaimedFrames() > reader.Frames())
-    Warn(request.mInputPath + ": its header claims " + std::to_string(reader.ClaimedFrames()) +
-         " frames, but the file holds " + std::to_string(reader.Frames()) + "; rendering those " +
-         std::to_string(reader.Frames()));
   for (const ParameterChange& change : request.mChanges)
     if (change.mFrame > 0 && change.mFrame >= reader.Frames())
       throw UsageError("a change at frame " + std::to_string(change.mFrame) +
@@ -286,35 +288,39 @@ void FileRenderer::Render()
   CheckInterrupt();
 }
 
-// IN's frames.
+// IN's frames until it ends, whatever its header said.
 void FileRenderer::RenderInput()
 {
+  // The progress is measured against the length IN's header gives, where it gives one.
+  const std::optional<int64_t> claimed = mReader.ClaimedFrames();
   for (int available = FillInput(); available > 0; available = FillInput())
   {
     RenderBlock(std::min(available, mRequest.mBlockFrames), true);
-    if (mRequest.mProgress) mRequest.mProgress(mPosition, mReader.Frames(), mReader.SampleRate());
+    if (mRequest.mProgress)
+      mRequest.mProgress(mPosition, claimed ? std::max(*claimed, mPosition) : 0,
+                         mReader.SampleRate());
   }
 }
 
 // The frames of IN ready in mInput: at least a block's, unless IN ends first.
 int FileRenderer::FillInput()
 {
-  const int64_t left = mReader.Frames() - mInputRead;
-  if (mInputEnd - mInputStart < mRequest.mBlockFrames && left > 0)
+  if (mInputEnd - mInputStart < mRequest.mBlockFrames && !mInputEnded)
   {
     // The rest of the stretch to its front, then IN's next frames after it.
     const int rest = mInputEnd - mInputStart;
     for (auto& channel : mInput.mData)
       std::copy(channel.begin() + mInputStart, channel.begin() + mInputEnd, channel.begin());
-    const int wanted = int(std::min<int64_t>(kFileFrames - rest, left));
+    const int wanted = kFileFrames - rest;
     float* fill[2] = {};
     for (int c = 0; c < mChannels; ++c)
       fill[c] = mInput.mData[size_t(c)].data() + rest;
-    if (mReader.Read(fill, wanted) != wanted)
-      throw HostError("cannot read " + mRequest.mInputPath + ": it ended before its header said");
-    mInputRead += wanted;
+    // IN ends where nothing more comes: a decoder may give fewer frames before its end.
+    const int got = mReader.Read(fill, wanted);
+    mInputEnded = got == 0;
+    mInputRead += got;
     mInputStart = 0;
-    mInputEnd = rest + wanted;
+    mInputEnd = rest + got;
   }
   return mInputEnd - mInputStart;
 }
@@ -383,14 +389,16 @@ void FileRenderer::RenderBlock(int frames, bool fromInput)
   }
 }
 
-// OUT is the raw output from `outStart` (the final latency) on, so that it lines up with IN.
-// What was written starts at the frames held back; where the latency changed since the first
-// call, OUT is put together again from the held-back frames and what was written.
+// OUT is the raw output from `outStart` (the final latency) on, so that it lines up with IN,
+// in the container for IN's length. What was written starts at the frames held back; where the
+// latency changed since the first call, or IN ended before the length the raw output's
+// container was chosen for, OUT is put together again from the held-back frames and what was
+// written.
 void FileRenderer::LineUpOutput(int64_t outStart)
 {
   const int64_t frames = mInputRead;
   const int64_t held = int64_t(mHeldBack[0].size());
-  if (outStart == held) return;
+  if (outStart == held && ContainerFor(frames, mChannels) == mRawContainer) return;
 
   AudioReader rawReader(mRawFile->TemporaryPath());
   mAlignedFile.emplace(mRequest.mOutputPath);
@@ -419,6 +427,17 @@ void FileRenderer::LineUpOutput(int64_t outStart)
   alignedWriter.Close();
 }
 
+// One line when IN ended before its header said.
+std::vector<std::string> FileRenderer::Warnings() const
+{
+  const std::string frames = std::to_string(mInputRead);
+  const std::optional<int64_t> claimed = mReader.ClaimedFrames();
+  if (claimed && *claimed > mInputRead)
+    return {mRequest.mInputPath + ": its header claims " + std::to_string(*claimed) +
+            " frames, but the file holds " + frames + "; rendering those " + frames};
+  return {};
+}
+
 RenderReport FileRenderer::Commit()
 {
   std::vector<PendingFile*> outputs = {mAlignedFile ? &*mAlignedFile : &*mRawFile};
@@ -432,6 +451,7 @@ RenderReport FileRenderer::Commit()
   report.mComponent = ComponentName(mInstance.Component());
   report.mFinalLatency = mLatency;
   report.mLatencyReports = mInstance.Context().LatencyReports();
+  report.mWarnings = Warnings();
   report.mSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - mStart).count();
   return report;

@@ -39,8 +39,8 @@ struct RenderRequest
   bool mCompensateLatency = true; // shift OUT by the final latency, flushing with zeros
   std::string mLoadStatePath;     // empty: none
   std::string mSaveStatePath;     // empty: none
-  // Called after every block of IN with the frames done so far, IN's length and its rate;
-  // may be empty.
+  // Called after every block of IN with the frames done so far, IN's length as its header
+  // gives it (at least the frames done; 0 when it gives none) and its rate; may be empty.
   std::function<void(int64_t done, int64_t frames, int sampleRate)> mProgress;
 };
 
@@ -52,6 +52,7 @@ struct RenderReport
   std::string mComponent; // "IEF2 (stereo)"
   int32_t mFinalLatency = 0;
   std::vector<int32_t> mLatencyReports; // every latency the instance reported, in order
+  std::vector<std::string> mWarnings;   // lines for the user, such as IN ending early
   double mSeconds = 0.0;                // wall-clock time of the render
   double RealTimeFactor() const;        // audio time over render time
 };
@@ -67,10 +68,12 @@ ParameterChange ParameterChangeTo(int64_t frame, const std::string& name, const 
 // value the parameter does not take (see HostParameter::CheckValue).
 double NormalizedValue(const HostParameter& parameter, const ParameterChange& change);
 
-// Renders the request. Throws UsageError for impossible requests (OUT naming IN, an unknown
-// parameter, a value outside its range, a change past the end of the file, a bad block size)
-// and HostError for files and module failures. OUT and the saved state are replaced only when
-// the whole render succeeded, and then both.
+// Renders the request: IN as far as it goes (a file or stream that ends before its header
+// says is rendered to its end, with a warning in the report). Throws UsageError for
+// impossible requests (OUT naming IN, an unknown parameter, a value outside its range, a
+// change past the end of the file, a bad block size) and HostError for files and module
+// failures. OUT and the saved state are replaced only when the whole render succeeded, and
+// then both.
 RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderRequest& request);
 
 // The index of the module's component for a file of `channels` channels; throws HostError

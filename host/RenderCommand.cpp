@@ -8,6 +8,7 @@
 
 #include "Commands.h"
 #include "FileRender.h"
+#include "HostErrors.h"
 #include "Interrupt.h"
 #include "RenderCommand.h"
 
@@ -126,6 +127,8 @@ RenderReport RenderAudio(const std::string& modulePath, RenderRequest request)
     };
   RenderReport report = RenderFile(module, request);
   bar.reset();
+  for (const std::string& warning : report.mWarnings)
+    Warn(warning);
   std::cerr << SummaryLine(report) << std::endl;
   UnloadModule(module);
   return report;

@@ -1,4 +1,4 @@
-// What a WAV (or RF64) file's header says about its audio, read directly from the file:
+// What a WAV (or RF64) or AIFF file's header says about its audio, read directly from the file:
 // libsndfile quietly takes a file whose header claims more audio than the file holds for the
 // shorter file it is, and refuses one of rate 0 with an internal message. Main thread.
 #pragma once
@@ -28,5 +28,14 @@ struct WavHeader
 // The header of a RIFF/WAVE or RF64 file up to its audio data; nothing for a file of another
 // format, or one whose header breaks off before the data.
 std::optional<WavHeader> ReadWavHeader(const std::string& path);
+
+// True when a stream's data length, `frames` of `bytesPerFrame` bytes as libsndfile reads it
+// from the header, is one of the sizes a writer that cannot seek puts there for "not known":
+// the open size, or the placeholder sox writes.
+bool IsPlaceholderLength(int64_t frames, int bytesPerFrame);
+
+// The frames the COMM chunk of an AIFF or AIFF-C file claims; nothing for a file of another
+// format, or one whose header breaks off before it.
+std::optional<int64_t> ReadAiffClaimedFrames(const std::string& path);
 
 } // namespace vunohost

@@ -37,7 +37,8 @@ protected:
       bytes[format + 12 + size_t(b)] = char(uint8_t(rate >> (8 * b)));
     return bytes;
   }
-  // A second of FLAC cut in half: libsndfile opens it, and reading fails part-way.
+  // A second of FLAC cut in half: libsndfile opens it, and decoding stops part-way, so that the
+  // render would end early with a warning.
   void WriteBrokenFlac(const std::string& name)
   {
     SF_INFO info{};
@@ -52,9 +53,11 @@ protected:
     struct stat status;
     ASSERT_EQ(stat(PathOf(name).c_str(), &status), 0);
     ASSERT_EQ(truncate(PathOf(name).c_str(), status.st_size / 2), 0);
-    ASSERT_NE(
-        RunHost({"render", PathOf(name), PathOf("probe.wav"), "--module", ModulePath()}).mExitCode,
-        0);
+    const HostRun probe =
+        RunHost({"render", PathOf(name), PathOf("probe.wav"), "--module", ModulePath()});
+    ASSERT_EQ(probe.mExitCode, 0) << probe.mErr;
+    ASSERT_NE(probe.mErr.find("warning"), std::string::npos) << probe.mErr;
+    ASSERT_EQ(unlink(PathOf("probe.wav").c_str()), 0);
   }
   static bool Contains(const std::string& text, const std::string& part)
   {
@@ -229,7 +232,8 @@ TEST_F(HostCommandsTest, BadInputGivesOneLineItsExitCodeAndNoFile)
   vunohost::WriteAudioFile(PathOf("three.wav"), TestSignal(3, 2400));
   WriteFile("text.wav", "not audio at all\n");
   WriteFile("rate0.wav", WithSampleRate(vunohost::ReadWholeFile(PathOf("in.wav"), 1u << 20), 0));
-  // Breaks off part-way through the render: an output that cannot be written is found first.
+  // Breaks off part-way through the render: an output that cannot be written is found before
+  // the work.
   WriteBrokenFlac("broken.flac");
   ASSERT_EQ(mkdir(PathOf("folder").c_str(), 0777), 0);
   ASSERT_EQ(symlink(PathOf("in.wav").c_str(), PathOf("link.wav").c_str()), 0);

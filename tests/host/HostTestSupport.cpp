@@ -228,4 +228,9 @@ HostRun RunHostAs(const ChildUser& user, const std::vector<std::string>& argumen
   return RunChild(user, nullptr, arguments);
 }
 
+HostRun RunHostFedWith(const std::string& input, const std::vector<std::string>& arguments)
+{
+  return RunChild(std::nullopt, &input, arguments);
+}
+
 } // namespace vuno_test

@@ -78,5 +78,8 @@ struct ChildUser
 std::optional<ChildUser> UnprivilegedUser(std::string& why);
 // Runs the vuno-host binary as `user` (with no supplementary groups) and waits for it.
 HostRun RunHostAs(const ChildUser& user, const std::vector<std::string>& arguments);
+// Runs the vuno-host binary with `input` on its standard input, through a pipe (which cannot
+// seek), and waits for it.
+HostRun RunHostFedWith(const std::string& input, const std::vector<std::string>& arguments);
 
 } // namespace vuno_test

@@ -1,0 +1,213 @@
+// vuno-host render of inputs that end before their header says, and of streams that cannot
+// seek: rendered as far as they go, with one warning where a length was claimed, into the
+// file a render of just those frames gives.
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "HostTestSupport.h"
+
+namespace vuno_test
+{
+
+namespace
+{
+using vunohost::AudioData;
+
+constexpr int kFrames = 12000;
+constexpr uint32_t kOpenSize = 0xFFFFFFFFu;       // a size left open
+constexpr uint32_t kSoxPlaceholder = 0x7FFFF000u; // what sox writes into a stream
+
+// A 32-bit float WAV file's bytes whose header gives `dataBytes` as its data's size, whatever
+// the audio that follows.
+std::string FloatWavBytes(const AudioData& audio, uint32_t dataBytes)
+{
+  std::string bytes;
+  const auto add = [&bytes](uint64_t value, int width)
+  {
+    for (int i = 0; i < width; ++i)
+      bytes.push_back(char(uint8_t(value >> (8 * i))));
+  };
+  const uint32_t channels = uint32_t(audio.mChannels.size());
+  bytes += "RIFF";
+  add(std::min<uint64_t>(uint64_t(dataBytes) + 36, kOpenSize), 4);
+  bytes += "WAVEfmt ";
+  add(16, 4);
+  add(3, 2); // IEEE float
+  add(channels, 2);
+  add(uint32_t(audio.mSampleRate), 4);
+  add(uint32_t(audio.mSampleRate) * channels * 4, 4);
+  add(channels * 4, 2);
+  add(32, 2);
+  bytes += "data";
+  add(dataBytes, 4);
+  for (int64_t i = 0; i < audio.Frames(); ++i)
+    for (const auto& channel : audio.mChannels)
+    {
+      uint32_t bits;
+      std::memcpy(&bits, &channel[size_t(i)], 4);
+      add(bits, 4);
+    }
+  return bytes;
+}
+
+AudioData FirstFrames(const AudioData& audio, int64_t frames)
+{
+  AudioData first = audio;
+  for (auto& channel : first.mChannels)
+    channel.resize(size_t(frames));
+  return first;
+}
+
+class ShortInputTest : public ScratchFolderTest
+{
+protected:
+  // A second of mono audio written by libsndfile in `format`, then cut to half its bytes
+  // (unless `cutInHalf` is false). False when this libsndfile cannot write the format.
+  bool WriteSecond(const std::string& name, int format, bool cutInHalf)
+  {
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 1;
+    info.format = format;
+    if (!sf_format_check(&info)) return false;
+    unlink(PathOf(name).c_str());
+    SNDFILE* file = sf_open(PathOf(name).c_str(), SFM_WRITE, &info);
+    if (!file) return false;
+    const AudioData audio = TestSignal(1, 48000);
+    sf_writef_float(file, audio.mChannels[0].data(), audio.Frames());
+    sf_close(file);
+    if (!cutInHalf) return true;
+    struct stat status;
+    EXPECT_EQ(stat(PathOf(name).c_str(), &status), 0);
+    EXPECT_EQ(truncate(PathOf(name).c_str(), status.st_size / 2), 0);
+    return true;
+  }
+  // What libsndfile decodes of a file before its data ends.
+  static AudioData Decoded(const std::string& path)
+  {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
+    AudioData audio;
+    audio.mSampleRate = info.samplerate;
+    audio.mChannels.assign(size_t(info.channels), {});
+    std::vector<float> block(4096 * size_t(info.channels));
+    for (sf_count_t got; file && (got = sf_readf_float(file, block.data(), 4096)) > 0;)
+      for (sf_count_t i = 0; i < got; ++i)
+        for (int c = 0; c < info.channels; ++c)
+          audio.mChannels[size_t(c)].push_back(block[size_t(i * info.channels + c)]);
+    if (file) sf_close(file);
+    return audio;
+  }
+};
+
+TEST_F(ShortInputTest, InputsThatEndEarlyAreRenderedAsFarAsTheyGo)
+{
+  constexpr int kHeld = 4800;         // of a WAV stream that ends early
+  constexpr int64_t kWritten = 48000; // the frames of a file libsndfile writes
+  const AudioData signal = TestSignal(2, kFrames);
+  const struct
+  {
+    const char* mName;
+    // A WAV stream whose header gives this data size (0: a file libsndfile writes instead)...
+    uint32_t mDataBytes;
+    int mHeldFrames;
+    // ... or a second in this libsndfile format, cut in half or whole.
+    int mFormat;
+    bool mCut;
+    bool mThroughPipe;
+    bool mWarned; // the header claims a length: kFrames for a stream, kWritten for a file
+  } cases[] = {
+      {"a stream with sox's placeholder length", kSoxPlaceholder, kFrames, 0, false, true, false},
+      {"a stream with its length left open", kOpenSize, kFrames, 0, false, true, false},
+      {"a stream that ends before its header says", kFrames * 8, kHeld, 0, false, true, true},
+      {"an Ogg Vorbis stream, its length known only at its end", 0, 0,
+       SF_FORMAT_OGG | SF_FORMAT_VORBIS, false, true, false},
+      {"a stream of an AIFF file cut short", 0, 0, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, true, true,
+       true},
+      {"an AIFF file cut short", 0, 0, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, true, false, true},
+      {"a FLAC file cut short", 0, 0, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, true, false, true},
+      {"an MP3 file cut short", 0, 0, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, true, false, true},
+  };
+  const std::vector<std::string> options = {"--oversampling", "1",         "--block", "100",
+                                            "--module",       ModulePath()};
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.mName);
+    std::string input; // for the pipe
+    AudioData held;    // what the input holds
+    std::string in = "/dev/stdin";
+    if (test.mDataBytes != 0)
+    {
+      held = FirstFrames(signal, test.mHeldFrames);
+      input = FloatWavBytes(held, test.mDataBytes);
+    }
+    else
+    {
+      const std::string file = PathOf("input");
+      if (!WriteSecond("input", test.mFormat, test.mCut))
+      {
+        std::cout << "(" << test.mName << ": libsndfile cannot write the format here)\n";
+        continue;
+      }
+      held = Decoded(file);
+      if (test.mThroughPipe)
+      {
+        const std::vector<uint8_t> bytes = vunohost::ReadWholeFile(file, 1 << 20);
+        input.assign(bytes.begin(), bytes.end());
+      }
+      else
+        in = file;
+    }
+    const int64_t claimed = test.mDataBytes != 0 ? kFrames : kWritten;
+    ASSERT_GT(held.Frames(), 0);
+    if (test.mWarned)
+    {
+      ASSERT_LT(held.Frames(), claimed);
+    }
+
+    // The reference: just the frames held, from a plain file.
+    vunohost::WriteAudioFile(PathOf("held.wav"), held);
+    std::vector<std::string> arguments = {"render", PathOf("held.wav"), PathOf("reference.wav")};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const HostRun reference = RunHost(arguments);
+    ASSERT_EQ(reference.mExitCode, 0) << reference.mErr;
+
+    arguments = {"render", in, PathOf("out.wav")};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    const HostRun run = test.mThroughPipe ? RunHostFedWith(input, arguments) : RunHost(arguments);
+    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+    if (run.mExitCode != 0) continue; // the other cases still run
+    // The host's own lines (a decoder may add lines of its own).
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(run.mErr))
+      if (line.rfind("vuno-host: ", 0) == 0) lines.push_back(line);
+    const std::string frames = std::to_string(held.Frames());
+    EXPECT_EQ(lines.size(), test.mWarned ? 2u : 1u) << run.mErr;
+    if (lines.empty()) continue;
+    if (test.mWarned)
+    {
+      EXPECT_EQ(lines[0], "vuno-host: warning: " + in + ": its header claims " +
+                              std::to_string(claimed) + " frames, but the file holds " + frames +
+                              "; rendering those " + frames);
+    }
+    EXPECT_EQ(lines.back().rfind("vuno-host: " + frames + " frames", 0), 0u) << lines.back();
+
+    const std::vector<uint8_t> bytes = vunohost::ReadWholeFile(PathOf("out.wav"), 1 << 20);
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF"); // a WAV file, not RF64
+    EXPECT_EQ(vunohost::ReadAudioFile(PathOf("out.wav")).mChannels,
+              vunohost::ReadAudioFile(PathOf("reference.wav")).mChannels);
+  }
+}
+
+} // namespace
+} // namespace vuno_test
