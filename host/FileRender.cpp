@@ -157,7 +157,9 @@ public:
   RenderReport Commit();
 
 private:
-  static int CheckedChannels(const AudioReader& reader, const RenderRequest& request);
+  // Checks the request against IN (its channels, outputs that are another file, changes past
+  // its end); returns its channels. Throws UsageError and HostError.
+  static int CheckRequest(const AudioReader& reader, const RenderRequest& request);
   static std::vector<Automation> Resolved(const Instance& instance,
                                           const std::vector<ParameterChange>& changes);
   void ApplyInitialSettings();
@@ -204,7 +206,7 @@ private:
 };
 
 FileRenderer::FileRenderer(const std::shared_ptr<Module>& module, const RenderRequest& request)
-    : mRequest(request), mReader(request.mInputPath), mChannels(CheckedChannels(mReader, request)),
+    : mRequest(request), mReader(request.mInputPath), mChannels(CheckRequest(mReader, request)),
       mStateToLoad(request.mLoadStatePath.empty()
                        ? std::vector<uint8_t>()
                        : ReadWholeFile(request.mLoadStatePath, kMaxStateFileBytes)),
@@ -226,7 +228,7 @@ FileRenderer::FileRenderer(const std::shared_ptr<Module>& module, const RenderRe
   if (!request.mSaveStatePath.empty()) mStateFile.emplace(request.mSaveStatePath);
 }
 
-int FileRenderer::CheckedChannels(const AudioReader& reader, const RenderRequest& request)
+int FileRenderer::CheckRequest(const AudioReader& reader, const RenderRequest& request)
 {
   if (reader.Channels() > 2)
     throw HostError(request.mInputPath + " has " + std::to_string(reader.Channels()) +
