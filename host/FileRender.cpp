@@ -9,6 +9,7 @@
 #include "HostErrors.h"
 #include "Instance.h"
 #include "Interrupt.h"
+#include "NumberText.h"
 
 namespace vunohost
 {
@@ -82,9 +83,14 @@ ParameterChange ParseParameterChange(const std::string& text)
     throw UsageError(usage);
 
   const std::string frame = text.substr(0, colon);
-  if (frame.find_first_not_of("0123456789") != std::string::npos || frame.size() > 18)
-    throw UsageError("--set " + text + ": the frame must be a whole number of frames from 0");
-  return ParameterChangeTo(std::stoll(frame), text.substr(colon + 1, equals - colon - 1),
+  const std::string frameRule =
+      "--set " + text + ": the frame must be a whole number of frames from 0";
+  if (!IsWholeNumber(frame)) throw UsageError(frameRule);
+  const std::optional<int64_t> value = WholeNumberValue(frame);
+  if (!value && frame[0] != '-')
+    throw UsageError("--set " + text + ": the frame " + frame + " is too large");
+  if (!value || *value < 0) throw UsageError(frameRule);
+  return ParameterChangeTo(*value, text.substr(colon + 1, equals - colon - 1),
                            text.substr(equals + 1), "--set " + text);
 }
 
@@ -95,10 +101,7 @@ ParameterChange ParameterChangeTo(int64_t frame, const std::string& name, const 
   change.mFrame = frame;
   change.mName = name;
   change.mValueText = value;
-  char* end = nullptr;
-  change.mValue = std::strtod(value.c_str(), &end);
-  if (end == value.c_str() || *end != '\0' || !std::isfinite(change.mValue))
-    throw UsageError(option + ": \"" + value + "\" is not a number");
+  change.mValue = DecimalNumber(value, option);
   return change;
 }
 
