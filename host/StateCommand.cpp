@@ -1,7 +1,6 @@
 // vuno-host state show FILE: a stored state chunk, value by value.
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <sstream>
 
 #include "AudioFile.h"
@@ -90,7 +89,7 @@ int RunStateShow(const std::string& path, const std::string& modulePath)
       out << line << restored << "\n";
     }
   }
-  std::cout << out.str() << std::flush;
+  PrintOut(out.str());
   UnloadModule(module);
   return 0;
 }
