@@ -54,7 +54,6 @@ namespace vunohost
 
 namespace
 {
-constexpr size_t kMaxStateFileBytes = 1u << 20;
 constexpr auto kPumpInterval = std::chrono::milliseconds(4); // the GUI loop's turn, > 60 Hz
 constexpr auto kIdleInterval = std::chrono::milliseconds(20);
 // The view answers a print request at its next display tick, a few milliseconds; this is for a
@@ -228,7 +227,7 @@ int RunEditor(const EditorOptions& options)
   CheckOutputIsNotAnother({"--screenshot", options.mScreenshot},
                           {{"the --load-state file", options.mLoadState}});
   std::vector<uint8_t> state;
-  if (!options.mLoadState.empty()) state = ReadWholeFile(options.mLoadState, kMaxStateFileBytes);
+  if (!options.mLoadState.empty()) state = ReadStateFile(options.mLoadState);
 
   // Made first: a screenshot that cannot be written is found before the editor opens.
   std::unique_ptr<PendingFile> screenshot;

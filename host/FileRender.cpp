@@ -10,14 +10,13 @@
 #include "Instance.h"
 #include "Interrupt.h"
 #include "NumberText.h"
+#include "StoredState.h"
 
 namespace vunohost
 {
 
 namespace
 {
-// Stored state is a few dozen bytes; a file this large is not one.
-constexpr size_t kMaxStateFileBytes = 1u << 20;
 // Frames read from IN and written to OUT at a time.
 constexpr int kFileFrames = 65536;
 // How often, at most, the host gives the instance its timer wake-up during a render.
@@ -168,8 +167,7 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
                        " lies past the end of IN (" + std::to_string(frames) + " frames)");
 
   std::vector<uint8_t> state;
-  if (!request.mLoadStatePath.empty())
-    state = ReadWholeFile(request.mLoadStatePath, kMaxStateFileBytes);
+  if (!request.mLoadStatePath.empty()) state = ReadStateFile(request.mLoadStatePath);
 
   const int channels = reader.Channels();
   Instance instance(module, ComponentForChannels(*module, channels),

@@ -192,6 +192,22 @@ TEST_F(HostEditorCommand, ARestoredGeometryOpensTheEditorAtIt)
   EXPECT_EQ(h, 900);
 }
 
+// A --load-state file that is no stored state (here the PNG of another screenshot) opens the
+// editor as the plug-in reads it, with the warning that render and state show give for it.
+TEST_F(HostEditorCommand, AFileThatIsNoStateIsRestoredWithAWarning)
+{
+  const std::string png = PathOf("first.png");
+  ASSERT_EQ(Host("--screenshot '" + png + "'").mExitCode, 0);
+  std::ifstream file(png, std::ios::binary | std::ios::ate);
+  const long long bytes = static_cast<long long>(file.tellg());
+  ASSERT_GT(bytes, 52);
+  const HostRun run =
+      Host("--load-state '" + png + "' --screenshot '" + PathOf("second.png") + "'");
+  EXPECT_EQ(run.mExitCode, 0) << run.mErrors;
+  EXPECT_EQ(run.mErrors, "vuno-host: warning: " + png + " holds " + std::to_string(bytes) +
+                             " bytes, not 52; the bytes after 52 are ignored\n");
+}
+
 TEST_F(HostEditorCommand, FailuresEndWithOneLineAndTheirExitCode)
 {
   const std::string state = PathOf("state.bin");
