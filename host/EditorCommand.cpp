@@ -178,22 +178,28 @@ void WriteScreenshot(Display* display, const XClientMessageEvent& answer, Pendin
   if (!pixmap || width <= 0 || height <= 0)
     throw HostError("the editor could not draw its view of " + std::to_string(width) + " x " +
                     std::to_string(height) + " pixels");
-  XImage* image =
-      XGetImage(display, pixmap, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+  const auto destroy = [](XImage* owned) { XDestroyImage(owned); }; // a macro in Xutil.h
+  const std::unique_ptr<XImage, void (*)(XImage*)> image(
+      XGetImage(display, pixmap, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap),
+      destroy);
   XSync(display, False);
   CheckDisplayErrors();
   if (!image) throw HostError("the view's pixels could not be read from the display");
+  // A large view takes seconds to read back and encode: a signal meanwhile is honoured, up to
+  // the commit.
   std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
   for (int y = 0; y < height; ++y)
+  {
+    CheckInterrupt();
     for (int x = 0; x < width; ++x)
     {
-      const unsigned long pixel = XGetPixel(image, x, y);
+      const unsigned long pixel = XGetPixel(image.get(), x, y);
       unsigned char* out = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
       out[0] = (pixel >> 16) & 0xFF;
       out[1] = (pixel >> 8) & 0xFF;
       out[2] = pixel & 0xFF;
     }
-  XDestroyImage(image);
+  }
   std::vector<uint8_t> png;
   const auto append = [](void* context, void* data, int size)
   {
@@ -202,7 +208,9 @@ void WriteScreenshot(Display* display, const XClientMessageEvent& answer, Pendin
   };
   if (!stbi_write_png_to_func(append, &png, width, height, 3, rgb.data(), width * 3))
     throw HostError("cannot write " + file.Destination() + ": the picture could not be encoded");
+  CheckInterrupt();
   WriteBytes(file, png);
+  CheckInterrupt();
   file.Commit();
 }
 
@@ -231,7 +239,11 @@ int RunEditor(const EditorOptions& options)
 
   // Made first: a screenshot that cannot be written is found before the editor opens.
   std::unique_ptr<PendingFile> screenshot;
-  if (!options.mScreenshot.empty()) screenshot = std::make_unique<PendingFile>(options.mScreenshot);
+  if (!options.mScreenshot.empty())
+  {
+    screenshot = std::make_unique<PendingFile>(options.mScreenshot);
+    RemoveOnConnectionLoss(screenshot->TemporaryPath());
+  }
 
   // The window system's answer for the whole process, before the module looks it up.
   if (options.mNoDpiFunction) setenv(win32::kNoDpiFunctionVariable, "1", 1);
@@ -343,6 +355,7 @@ int RunEditor(const EditorOptions& options)
       if (!answer)
         throw HostError("the editor's window was closed before the screenshot was taken");
       WriteScreenshot(display, *answer, *screenshot);
+      RemoveOnConnectionLoss("");
     }
     guiOwner.reset(); // editor closed before the instance is released
     XDestroyWindow(display, window);

@@ -8,10 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "HostTestSupport.h"
+#include "SignalPending.h"
 #include "WaitUntil.h"
 
 namespace vuno_test
@@ -20,17 +18,6 @@ namespace vuno_test
 namespace
 {
 constexpr int kFrames = 4800;
-
-// Whether the signal waits for delivery to the process or one of its threads.
-bool SignalPending(pid_t pid, int number)
-{
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  const unsigned long long bit = 1ull << (number - 1);
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0)
-      if (std::stoull(line.substr(7), nullptr, 16) & bit) return true;
-  return false;
-}
 
 class SignalTest : public ScratchFolderTest
 {
