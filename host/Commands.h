@@ -33,6 +33,10 @@ int RunHost(int argc, char** argv, const CommandSetup* setups, size_t count);
 
 // ---- shared by the commands
 
+// Writes the text to stdout and flushes it. Throws HostError when the write or the flush
+// fails (a full disk, a closed descriptor): output that is lost is a failure.
+void PrintOut(const std::string& text);
+
 // VUNO.aaxplugin in the folder of the running vuno-host.
 std::string DefaultModulePath();
 // --module PATH, defaulting to DefaultModulePath().

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 
 #include "Commands.h"
 #include "DrumPattern.h"
@@ -58,10 +57,10 @@ int RunDemo(const std::string& folder, const std::string& modulePath)
   request.mChanges = {{0, "Attack", kDemoAttackDb, "9"}, {0, "Sustain", kDemoSustainDb, "-6"}};
   RenderAudio(modulePath, request);
 
-  std::cout << "drum pattern through VUNO, Attack +9 dB, Sustain -6 dB:\n"
-            << LevelsLine("input.wav", MeasureLevels(pattern)) << "\n"
-            << LevelsLine("output.wav", MeasureLevels(ReadAudioFile(outputPath))) << "\n"
-            << "files in " << folder << std::endl;
+  PrintOut("drum pattern through VUNO, Attack +9 dB, Sustain -6 dB:\n" +
+           LevelsLine("input.wav", MeasureLevels(pattern)) + "\n" +
+           LevelsLine("output.wav", MeasureLevels(ReadAudioFile(outputPath))) + "\n" + "files in " +
+           folder + "\n");
   return 0;
 }
 } // namespace

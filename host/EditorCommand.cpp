@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@
 #include "HostErrors.h"
 #include "Instance.h"
 #include "Interrupt.h"
+#include "NumberText.h"
 #include "StoredState.h"
 #include "User32.h"      // the stand-in's DPI property and switch: names only, nothing linked
 #include "WindowPrint.h" // the toolkit stand-in's print request: names only
@@ -52,7 +54,6 @@ namespace vunohost
 
 namespace
 {
-constexpr size_t kMaxStateFileBytes = 1u << 20;
 constexpr auto kPumpInterval = std::chrono::milliseconds(4); // the GUI loop's turn, > 60 Hz
 constexpr auto kIdleInterval = std::chrono::milliseconds(20);
 // The view answers a print request at its next display tick, a few milliseconds; this is for a
@@ -63,10 +64,11 @@ struct EditorOptions
 {
   std::string mLoadState;
   std::vector<std::string> mSet;
-  std::optional<int> mDpi;
+  // As written: read and checked by RunEditor.
+  std::optional<std::string> mDpi;
   bool mNoDpiFunction = false;
   std::string mScreenshot;
-  std::optional<float> mScale;
+  std::optional<std::string> mScale;
   std::string mModule;
 };
 
@@ -119,8 +121,8 @@ void ApplySetting(Instance& instance, const std::string& text)
   const size_t equals = text.find('=');
   if (equals == std::string::npos || equals == 0 || equals + 1 == text.size())
     throw UsageError("--set " + text + ": expected NAME=VALUE");
-  // The frame prefix of the render command's form is not allowed here; "0:" would be.
-  const ParameterChange change = ParseParameterChange("0:" + text);
+  const ParameterChange change =
+      ParameterChangeTo(0, text.substr(0, equals), text.substr(equals + 1), "--set " + text);
   const HostParameter* parameter = instance.FindParameter(change.mName);
   if (!parameter)
     throw UsageError("--set " + text + ": no parameter is named \"" + change.mName + "\"");
@@ -176,22 +178,28 @@ void WriteScreenshot(Display* display, const XClientMessageEvent& answer, Pendin
   if (!pixmap || width <= 0 || height <= 0)
     throw HostError("the editor could not draw its view of " + std::to_string(width) + " x " +
                     std::to_string(height) + " pixels");
-  XImage* image =
-      XGetImage(display, pixmap, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+  const auto destroy = [](XImage* owned) { XDestroyImage(owned); }; // a macro in Xutil.h
+  const std::unique_ptr<XImage, void (*)(XImage*)> image(
+      XGetImage(display, pixmap, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap),
+      destroy);
   XSync(display, False);
   CheckDisplayErrors();
   if (!image) throw HostError("the view's pixels could not be read from the display");
+  // A large view takes seconds to read back and encode: a signal meanwhile is honoured, up to
+  // the commit.
   std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
   for (int y = 0; y < height; ++y)
+  {
+    CheckInterrupt();
     for (int x = 0; x < width; ++x)
     {
-      const unsigned long pixel = XGetPixel(image, x, y);
+      const unsigned long pixel = XGetPixel(image.get(), x, y);
       unsigned char* out = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
       out[0] = (pixel >> 16) & 0xFF;
       out[1] = (pixel >> 8) & 0xFF;
       out[2] = pixel & 0xFF;
     }
-  XDestroyImage(image);
+  }
   std::vector<uint8_t> png;
   const auto append = [](void* context, void* data, int size)
   {
@@ -200,24 +208,42 @@ void WriteScreenshot(Display* display, const XClientMessageEvent& answer, Pendin
   };
   if (!stbi_write_png_to_func(append, &png, width, height, 3, rgb.data(), width * 3))
     throw HostError("cannot write " + file.Destination() + ": the picture could not be encoded");
+  CheckInterrupt();
   WriteBytes(file, png);
+  CheckInterrupt();
   file.Commit();
 }
 
 int RunEditor(const EditorOptions& options)
 {
-  if (options.mDpi && (*options.mDpi < 24 || *options.mDpi > 960))
-    throw UsageError("--dpi " + std::to_string(*options.mDpi) + ": expected 24 to 960");
-  if (options.mScale && !(std::isfinite(*options.mScale) && *options.mScale > 0.0f))
-    throw UsageError("--scale: expected a positive number");
+  std::optional<long> dpi;
+  if (options.mDpi)
+  {
+    const int64_t value = WholeNumber(*options.mDpi, "--dpi");
+    if (value < 24 || value > 960)
+      throw UsageError("--dpi " + *options.mDpi + ": expected 24 to 960");
+    dpi = long(value);
+  }
+  std::optional<float> scale;
+  if (options.mScale)
+  {
+    const double value = DecimalNumber(*options.mScale, "--scale");
+    if (!(value > 0.0)) throw UsageError("--scale: expected a positive number");
+    // The editor limits the scale to its range; one beyond a float's is as far beyond it.
+    scale = float(std::fmin(value, double(std::numeric_limits<float>::max())));
+  }
   CheckOutputIsNotAnother({"--screenshot", options.mScreenshot},
                           {{"the --load-state file", options.mLoadState}});
   std::vector<uint8_t> state;
-  if (!options.mLoadState.empty()) state = ReadWholeFile(options.mLoadState, kMaxStateFileBytes);
+  if (!options.mLoadState.empty()) state = ReadStateFile(options.mLoadState);
 
   // Made first: a screenshot that cannot be written is found before the editor opens.
   std::unique_ptr<PendingFile> screenshot;
-  if (!options.mScreenshot.empty()) screenshot = std::make_unique<PendingFile>(options.mScreenshot);
+  if (!options.mScreenshot.empty())
+  {
+    screenshot = std::make_unique<PendingFile>(options.mScreenshot);
+    RemoveOnConnectionLoss(screenshot->TemporaryPath());
+  }
 
   // The window system's answer for the whole process, before the module looks it up.
   if (options.mNoDpiFunction) setenv(win32::kNoDpiFunctionVariable, "1", 1);
@@ -255,7 +281,7 @@ int RunEditor(const EditorOptions& options)
 
     AAX_Point size;
     gui->GetViewSize(&size);
-    if (options.mScale) RestoreDrawScale(instance, *options.mScale, size);
+    if (scale) RestoreDrawScale(instance, *scale, size);
     for (const std::string& setting : options.mSet)
       ApplySetting(instance, setting);
     instance.Idle();
@@ -267,13 +293,10 @@ int RunEditor(const EditorOptions& options)
     const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, window, &deleteWindow, 1);
-    if (options.mDpi)
-    {
-      const long dpi = *options.mDpi;
+    if (dpi)
       XChangeProperty(display, window, XInternAtom(display, win32::kDpiWindowProperty, False),
                       XA_CARDINAL, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(&dpi), 1);
-    }
+                      reinterpret_cast<const unsigned char*>(&*dpi), 1);
     XMapWindow(display, window);
     XSync(display, False);
 
@@ -332,6 +355,7 @@ int RunEditor(const EditorOptions& options)
       if (!answer)
         throw HostError("the editor's window was closed before the screenshot was taken");
       WriteScreenshot(display, *answer, *screenshot);
+      RemoveOnConnectionLoss("");
     }
     guiOwner.reset(); // editor closed before the instance is released
     XDestroyWindow(display, window);
@@ -355,14 +379,17 @@ Command SetupEditorCommand(CLI::App& app)
       "--set", options->mSet,
       "NAME=VALUE: set a parameter (in its own unit) as host automation before the editor opens; "
       "repeatable");
-  command->add_option("--dpi", options->mDpi, "The DPI the host window reports (default: 96)");
+  command->add_option("--dpi", options->mDpi, "The DPI the host window reports (default: 96)")
+      ->type_name("INT");
   command->add_flag("--no-dpi-function", options->mNoDpiFunction,
                     "Behave as a system without GetDpiForWindow (the window scale stays 1)");
   command->add_option("--screenshot", options->mScreenshot,
                       "Write the view's pixels as PNG once it has settled, then close");
-  command->add_option(
-      "--scale", options->mScale,
-      "Open at this draw scale, as a restored editor geometry would (limited to 0.5 to 2)");
+  command
+      ->add_option(
+          "--scale", options->mScale,
+          "Open at this draw scale, as a restored editor geometry would (limited to 0.5 to 2)")
+      ->type_name("FLOAT");
   AddModuleOption(*command, options->mModule);
   return {command, [options] { return RunEditor(*options); }};
 }

@@ -10,14 +10,14 @@
 #include "HostErrors.h"
 #include "Instance.h"
 #include "Interrupt.h"
+#include "NumberText.h"
+#include "StoredState.h"
 
 namespace vunohost
 {
 
 namespace
 {
-// Stored state is a few dozen bytes; a file this large is not one.
-constexpr size_t kMaxStateFileBytes = 1u << 20;
 // Frames read from IN and written to OUT at a time.
 constexpr int kFileFrames = 65536;
 // How often, at most, the host gives the instance its timer wake-up during a render.
@@ -83,9 +83,14 @@ ParameterChange ParseParameterChange(const std::string& text)
     throw UsageError(usage);
 
   const std::string frame = text.substr(0, colon);
-  if (frame.find_first_not_of("0123456789") != std::string::npos || frame.size() > 18)
-    throw UsageError("--set " + text + ": the frame must be a whole number of frames from 0");
-  return ParameterChangeTo(std::stoll(frame), text.substr(colon + 1, equals - colon - 1),
+  const std::string frameRule =
+      "--set " + text + ": the frame must be a whole number of frames from 0";
+  if (!IsWholeNumber(frame)) throw UsageError(frameRule);
+  const std::optional<int64_t> value = WholeNumberValue(frame);
+  if (!value && frame[0] != '-')
+    throw UsageError("--set " + text + ": the frame " + frame + " is too large");
+  if (!value || *value < 0) throw UsageError(frameRule);
+  return ParameterChangeTo(*value, text.substr(colon + 1, equals - colon - 1),
                            text.substr(equals + 1), "--set " + text);
 }
 
@@ -96,10 +101,7 @@ ParameterChange ParameterChangeTo(int64_t frame, const std::string& name, const 
   change.mFrame = frame;
   change.mName = name;
   change.mValueText = value;
-  char* end = nullptr;
-  change.mValue = std::strtod(value.c_str(), &end);
-  if (end == value.c_str() || *end != '\0' || !std::isfinite(change.mValue))
-    throw UsageError(option + ": \"" + value + "\" is not a number");
+  change.mValue = DecimalNumber(value, option);
   return change;
 }
 
@@ -207,9 +209,8 @@ private:
 
 FileRenderer::FileRenderer(const std::shared_ptr<Module>& module, const RenderRequest& request)
     : mRequest(request), mReader(request.mInputPath), mChannels(CheckRequest(mReader, request)),
-      mStateToLoad(request.mLoadStatePath.empty()
-                       ? std::vector<uint8_t>()
-                       : ReadWholeFile(request.mLoadStatePath, kMaxStateFileBytes)),
+      mStateToLoad(request.mLoadStatePath.empty() ? std::vector<uint8_t>()
+                                                  : ReadStateFile(request.mLoadStatePath)),
       mInstance(module, ComponentForChannels(*module, mChannels),
                 AAX_CSampleRate(mReader.SampleRate())),
       mAutomation(Resolved(mInstance, request.mChanges)), mInput(mChannels, kFileFrames),

@@ -1,8 +1,11 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <new>
 
 #include "Commands.h"
 #include "HostErrors.h"
@@ -29,6 +32,17 @@ void PrintError(const std::string& message)
   std::cerr << "vuno-host: error: " << message << std::endl;
 }
 
+// Flushes stdout (std::cout writes into it too). Throws HostError once a write into it has
+// failed; `error` is the errno of a failure seen before, 0 for none.
+void FlushStandardOutput(int error = 0)
+{
+  errno = 0;
+  if (std::fflush(stdout) != 0) error = errno;
+  if (error == 0 && !std::ferror(stdout) && std::cout.good()) return;
+  throw HostError(std::string("cannot write to standard output") +
+                  (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
+}
+
 // An empty value ("--attack ''") would read as no option at all, or as 0: every option and
 // argument that takes a value refuses it, in every command.
 void RefuseEmptyValues(CLI::App& app)
@@ -47,6 +61,13 @@ void RefuseEmptyValues(CLI::App& app)
 void Warn(const std::string& message)
 {
   std::cerr << "vuno-host: warning: " << message << std::endl;
+}
+
+void PrintOut(const std::string& text)
+{
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  FlushStandardOutput(written ? 0 : errno);
 }
 
 std::string DefaultModulePath()
@@ -90,7 +111,15 @@ std::unique_ptr<Instance> NewDisplayInstance(const std::shared_ptr<Module>& modu
   return std::make_unique<Instance>(module, components.size() - 1, kDisplaySampleRate);
 }
 
-int RunHost(int argc, char** argv, const CommandSetup* setups, size_t count)
+namespace
+{
+// One line for a failure the host did not foresee; memory it could not get says so.
+void PrintUnforeseen(const std::exception& error)
+{
+  PrintError(dynamic_cast<const std::bad_alloc*>(&error) ? "out of memory" : error.what());
+}
+
+int RunCommandLine(int argc, char** argv, const CommandSetup* setups, size_t count)
 {
   CLI::App app{"vuno-host: a stand-in AAX host that loads the VUNO module and runs it.\n"
                "Exit codes: 0 success, 1 a file, the audio or the module failed, 2 a usage error.",
@@ -126,7 +155,18 @@ int RunHost(int argc, char** argv, const CommandSetup* setups, size_t count)
   }
   catch (const CLI::ParseError& error)
   {
-    if (error.get_exit_code() == 0) return app.exit(error); // --help
+    if (error.get_exit_code() == 0) // --help
+      try
+      {
+        app.exit(error);
+        FlushStandardOutput();
+        return kExitSuccess;
+      }
+      catch (const HostError& failure)
+      {
+        PrintError(failure.what());
+        return kExitFailure;
+      }
     std::string help = "vuno-host";
     for (const CLI::App* command = &app; command;)
     {
@@ -157,7 +197,21 @@ int RunHost(int argc, char** argv, const CommandSetup* setups, size_t count)
   }
   catch (const std::exception& error)
   {
-    PrintError(error.what());
+    PrintUnforeseen(error);
+    return kExitFailure;
+  }
+}
+} // namespace
+
+int RunHost(int argc, char** argv, const CommandSetup* setups, size_t count)
+{
+  try
+  {
+    return RunCommandLine(argc, argv, setups, count);
+  }
+  catch (const std::exception& error) // while the command line is read
+  {
+    PrintUnforeseen(error);
     return kExitFailure;
   }
 }

@@ -1,7 +1,6 @@
 // vuno-host info: what the module described, and the host parameters of an instance.
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
 #include <sstream>
 
 #include "AAX_Enums.h"
@@ -140,7 +139,7 @@ int RunInfo(const std::string& modulePath)
       PrintComponent(out, i, effect.mComponents[i]);
   }
   PrintParameters(out, *NewDisplayInstance(module));
-  std::cout << out.str() << std::flush;
+  PrintOut(out.str());
   UnloadModule(module);
   return 0;
 }

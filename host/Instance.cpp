@@ -178,6 +178,8 @@ void Instance::ReadParameters()
       parameter.mWholeNumbers = LeadingWholeNumber(parameter.mDisplayAtZero) &&
                                 LeadingWholeNumber(parameter.mDisplayAtOne);
     }
+    // A host's master bypass is a switch: on or bypassed, as Bypass takes 0 or 1.
+    if (parameter.mID == mMasterBypassID) parameter.mWholeNumbers = true;
     mParameters.push_back(parameter);
   }
 }

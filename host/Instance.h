@@ -21,7 +21,8 @@ namespace vunohost
 // A host parameter as the host sees it: identifier, name, normalised default and the host's
 // display texts. The range is read from the displays of normalised 0 and 1 when both start
 // with a number; a parameter without one is set with normalised values. A parameter whose two
-// ends show whole numbers ("0" and "1", not "-15.00 dB") takes whole numbers only.
+// ends show whole numbers ("0" and "1", not "-15.00 dB") takes whole numbers only, and so does
+// the master bypass (0 or 1).
 struct HostParameter
 {
   std::string mID;

@@ -33,7 +33,14 @@ void InstallInterruptHandler()
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART; // blocking calls go on; the loops check the flag
   for (const auto& signal : kSignals)
+  {
+    // A signal the parent ignores stays ignored (nohup, a shell's background job), as for any
+    // command-line tool: only the others are caught.
+    struct sigaction current = {};
+    if (sigaction(signal.mNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+      continue;
     sigaction(signal.mNumber, &action, nullptr);
+  }
 }
 
 bool InterruptRequested()

@@ -9,7 +9,9 @@
 #include "Commands.h"
 #include "FileRender.h"
 #include "HostErrors.h"
+#include "Instance.h"
 #include "Interrupt.h"
+#include "NumberText.h"
 #include "RenderCommand.h"
 
 namespace vunohost
@@ -28,7 +30,7 @@ struct RenderOptions
   // As written: a refused value is shown as given.
   std::optional<std::string> mAttack, mSustain, mOutputLevel, mBypass, mOversampling;
   std::vector<std::string> mSet;
-  int mBlock = 512;
+  std::string mBlock = "512";
   bool mMasterBypass = false;
   bool mNoCompensation = false;
   std::string mLoadState;
@@ -83,7 +85,12 @@ int RunRender(const RenderOptions& options)
   for (const std::string& text : options.mSet)
     request.mChanges.push_back(ParseParameterChange(text));
   request.mMasterBypass = options.mMasterBypass;
-  request.mBlockFrames = options.mBlock;
+  // Checked here as written: a whole number beyond int would not reach RenderFile's check.
+  const int64_t block = WholeNumber(options.mBlock, "--block");
+  if (block < 1 || block > Instance::kMaxBlockFrames)
+    throw UsageError("--block " + options.mBlock + ": the block size must be 1 to " +
+                     std::to_string(Instance::kMaxBlockFrames));
+  request.mBlockFrames = int(block);
   request.mCompensateLatency = !options.mNoCompensation;
   request.mLoadStatePath = options.mLoadState;
   request.mSaveStatePath = options.mSaveState;
@@ -167,8 +174,9 @@ Command SetupRenderCommand(CLI::App& app)
           "master-bypass) to VALUE from frame FRAME on; the host splits its block there. "
           "Repeatable")
       ->allow_extra_args(false);
-  command->add_option("--block", options->mBlock,
-                      "Host block size in frames, 1 to 8192 (default 512)");
+  command
+      ->add_option("--block", options->mBlock, "Host block size in frames, 1 to 8192 (default 512)")
+      ->type_name("INT");
   command->add_flag("--master-bypass", options->mMasterBypass,
                     "Turn the host's master bypass on from the start");
   command->add_flag("--no-compensation", options->mNoCompensation,

@@ -1,7 +1,6 @@
 // vuno-host state show FILE: a stored state chunk, value by value.
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <sstream>
 
 #include "AudioFile.h"
@@ -16,8 +15,6 @@ namespace vunohost
 
 namespace
 {
-constexpr size_t kMaxShownBytes = 1u << 20;
-
 // The host's display of a stored value and what a restore does with it: the plug-in limits a
 // value to its parameter's range (an infinity becomes the range's end) and leaves the
 // parameter as it was for a value that is not a number.
@@ -45,13 +42,8 @@ std::string Number(double value)
 
 int RunStateShow(const std::string& path, const std::string& modulePath)
 {
-  const std::vector<uint8_t> bytes = ReadWholeFile(path, kMaxShownBytes);
+  const std::vector<uint8_t> bytes = ReadStateFile(path);
   const StoredState state = ParseStoredState(bytes);
-  if (bytes.size() != kStoredStateBytes)
-    Warn(path + " holds " + std::to_string(bytes.size()) + " bytes, not " +
-         std::to_string(kStoredStateBytes) +
-         (bytes.size() < kStoredStateBytes ? "; showing what it holds"
-                                           : "; the bytes after 52 are ignored"));
 
   std::shared_ptr<Module> module = LoadModule(modulePath);
   std::ostringstream out;
@@ -90,7 +82,7 @@ int RunStateShow(const std::string& path, const std::string& modulePath)
       out << line << restored << "\n";
     }
   }
-  std::cout << out.str() << std::flush;
+  PrintOut(out.str());
   UnloadModule(module);
   return 0;
 }

@@ -2,11 +2,17 @@
 
 #include <cstring>
 
+#include "AudioFile.h"
+#include "HostErrors.h"
+
 namespace vunohost
 {
 
 namespace
 {
+// Stored state is a few dozen bytes; a file this large is not one.
+constexpr size_t kMaxStateFileBytes = 1u << 20;
+
 // Little-endian, byte by byte: the values need not be aligned, and the host's byte order
 // does not matter.
 uint64_t ReadLittleEndian(const std::vector<uint8_t>& bytes, size_t offset, size_t width)
@@ -41,6 +47,17 @@ StoredState ParseStoredState(const std::vector<uint8_t>& bytes)
     state.mValues.push_back(value);
   }
   return state;
+}
+
+std::vector<uint8_t> ReadStateFile(const std::string& path)
+{
+  std::vector<uint8_t> bytes = ReadWholeFile(path, kMaxStateFileBytes);
+  if (bytes.size() != kStoredStateBytes)
+    Warn(path + " holds " + std::to_string(bytes.size()) + " bytes, not " +
+         std::to_string(kStoredStateBytes) +
+         (bytes.size() < kStoredStateBytes ? "; reading what it holds"
+                                           : "; the bytes after 52 are ignored"));
+  return bytes;
 }
 
 } // namespace vunohost

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vunohost
@@ -23,5 +24,11 @@ struct StoredState
 };
 
 StoredState ParseStoredState(const std::vector<uint8_t>& bytes);
+
+// A state chunk file as every command reads it (--load-state, state show): the whole file, with
+// one warning when it does not hold the 52 bytes of a stored state, since the plug-in takes any
+// bytes as far as they go and a file that is no state (a WAV file, say) would restore nonsense
+// without a word. Throws HostError for a missing, unreadable or larger than 1 MiB file.
+std::vector<uint8_t> ReadStateFile(const std::string& path);
 
 } // namespace vunohost

@@ -1,28 +1,31 @@
 // The stand-in host's editor command, run as a program on a private Xvfb display: the
 // screenshot is exactly the plug-in's view (its size follows the DPI, the draw scale and a
 // restored geometry), and failures end with one line and the documented exit code.
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
 #include "BackgroundCheck.h"
+#include "SignalPending.h"
+#include "XConnectionRelay.h"
 #include "XvfbDisplay.h"
 
 // X11 last: its macros clash with names in the headers above.
@@ -192,6 +195,74 @@ TEST_F(HostEditorCommand, ARestoredGeometryOpensTheEditorAtIt)
   EXPECT_EQ(h, 900);
 }
 
+// A --load-state file that is no stored state (here the PNG of another screenshot) opens the
+// editor as the plug-in reads it, with the warning that render and state show give for it.
+TEST_F(HostEditorCommand, AFileThatIsNoStateIsRestoredWithAWarning)
+{
+  const std::string png = PathOf("first.png");
+  ASSERT_EQ(Host("--screenshot '" + png + "'").mExitCode, 0);
+  std::ifstream file(png, std::ios::binary | std::ios::ate);
+  const long long bytes = static_cast<long long>(file.tellg());
+  ASSERT_GT(bytes, 52);
+  const HostRun run =
+      Host("--load-state '" + png + "' --screenshot '" + PathOf("second.png") + "'");
+  EXPECT_EQ(run.mExitCode, 0) << run.mErrors;
+  EXPECT_EQ(run.mErrors, "vuno-host: warning: " + png + " holds " + std::to_string(bytes) +
+                             " bytes, not 52; the bytes after 52 are ignored\n");
+}
+
+// A screenshot ended while the host reads back the view's pixels, by Ctrl-C or by a display
+// that goes away: exit code 1, one line, and neither the PNG nor its temporary file is left.
+// The relay acts in the middle of the host's read-back (the reply to its GetImage request).
+TEST_F(HostEditorCommand, AScreenshotEndedDuringItsReadBackLeavesNoFile)
+{
+  constexpr size_t kReadBackBytes = 1 << 20; // far more than any other reply the host gets
+  const struct
+  {
+    const char* mName;
+    bool mInterrupt; // else the display is lost
+    const char* mMessage;
+  } cases[] = {
+      {"SIGINT", true, "vuno-host: error: interrupted by SIGINT; nothing was written\n"},
+      {"display lost", false, "vuno-host: error: lost the connection to the X display :"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.mName);
+    std::remove(PathOf("big.png").c_str());
+    std::atomic<bool> acted{false};
+    std::unique_ptr<vuno_test::XConnectionRelay> relay;
+    relay = std::make_unique<vuno_test::XConnectionRelay>(
+        sXvfb->Name(), kReadBackBytes,
+        [&](pid_t host)
+        {
+          if (c.mInterrupt)
+          {
+            kill(host, SIGINT);
+            vuno_test::WaitUntil([&] { return !vuno_test::SignalPending(host, SIGINT); });
+          }
+          else
+            relay->Cut();
+          acted = true;
+        });
+    ASSERT_TRUE(relay->Available()) << "no display number for the relay";
+    // 776 x 2108 pixels: 6.5 MB read back.
+    const pid_t host = StartHost("--scale 2 --dpi 192 --screenshot '" + PathOf("big.png") + "'",
+                                 "DISPLAY=" + relay->Name());
+    ASSERT_GT(host, 0);
+    const HostRun run = Finished(WaitFor(host));
+    relay.reset();
+    EXPECT_TRUE(acted) << "the host read back no screenshot: " << run.mErrors;
+    EXPECT_EQ(run.mExitCode, 1) << run.mErrors;
+    EXPECT_EQ(run.mErrors.find('\n'), run.mErrors.size() - 1) << run.mErrors; // one line
+    EXPECT_EQ(run.mErrors.rfind(c.mMessage, 0), 0u) << run.mErrors;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(mDirectory))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"stderr.txt"});
+  }
+}
+
 TEST_F(HostEditorCommand, FailuresEndWithOneLineAndTheirExitCode)
 {
   const std::string state = PathOf("state.bin");
@@ -236,8 +307,7 @@ Window WaitForEditorWindow(Display* display)
   const auto ignore = [](Display*, XErrorEvent*) { return 0; };
   XErrorHandler previous = XSetErrorHandler(ignore);
   Window found = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!found && std::chrono::steady_clock::now() < deadline)
+  const auto findHostWindow = [&]
   {
     Window root = 0, parent = 0, *windows = nullptr, *children = nullptr;
     unsigned count = 0, childCount = 0;
@@ -255,8 +325,9 @@ Window WaitForEditorWindow(Display* display)
         children = nullptr;
       }
     if (windows) XFree(windows);
-    if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+    return found != 0;
+  };
+  vuno_test::WaitUntil(findHostWindow);
   XSync(display, False);
   XSetErrorHandler(previous);
   return found;

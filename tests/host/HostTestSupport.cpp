@@ -99,6 +99,39 @@ HostProcess::HostProcess(const std::vector<std::string>& arguments)
   close(err);
 }
 
+HostProcess::HostProcess(const std::vector<std::string>& arguments,
+                         const std::function<void()>& prepare)
+{
+  char outPattern[] = "/tmp/vuno-host-out-XXXXXX";
+  char errPattern[] = "/tmp/vuno-host-err-XXXXXX";
+  const int out = mkstemp(outPattern);
+  const int err = mkstemp(errPattern);
+  mOutPath = outPattern;
+  mErrPath = errPattern;
+
+  // Everything the child needs is made before the fork: it may not allocate.
+  std::vector<std::string> all = {VUNO_HOST_PATH};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : all)
+    argv.push_back(argument.data());
+  argv.push_back(nullptr);
+
+  mPid = fork();
+  if (mPid == 0)
+  {
+    const int input = open("/dev/null", O_RDONLY);
+    dup2(input, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    prepare();
+    execve(argv[0], argv.data(), environ);
+    _exit(127);
+  }
+  close(out);
+  close(err);
+}
+
 HostProcess::~HostProcess()
 {
   if (mPid > 0) Wait();

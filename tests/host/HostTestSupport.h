@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +49,10 @@ class HostProcess
 {
 public:
   explicit HostProcess(const std::vector<std::string>& arguments);
+  // The same with `prepare` run in the child before vuno-host starts, between fork and exec
+  // (async-signal-safe calls only): a signal disposition or a resource limit of its own, which
+  // the host inherits as from a shell.
+  HostProcess(const std::vector<std::string>& arguments, const std::function<void()>& prepare);
   ~HostProcess(); // waits for it when Wait was not called
   HostProcess(const HostProcess&) = delete;
   HostProcess& operator=(const HostProcess&) = delete;

@@ -4,13 +4,12 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
 #include "HostTestSupport.h"
 #include "RenderCommand.h"
+#include "WaitUntil.h"
 
 namespace vuno_test
 {
@@ -369,10 +368,8 @@ TEST_F(RenderCommandTest, ASignalDuringARenderLeavesNoFile)
                       "--block", "16", "--save-state", PathOf("state.bin"), "--module",
                       ModulePath()});
     // The render is under way once OUT's temporary file is there.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (Listing().size() == before.size() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_GT(Listing().size(), before.size()) << "the render wrote no temporary file";
+    ASSERT_TRUE(WaitUntil([&] { return Listing().size() > before.size(); }))
+        << "the render wrote no temporary file";
     kill(host.Pid(), test.mSignal);
     const HostRun run = host.Wait();
     EXPECT_EQ(run.mExitCode, 1) << run.mErr;
