@@ -9,8 +9,8 @@
 // The audio thread reads the settings without ever waiting on a lock.
 static_assert(std::atomic<double>::is_always_lock_free, "settings must be lock-free atomics");
 static_assert(std::atomic<int32_t>::is_always_lock_free, "settings must be lock-free atomics");
-static_assert(std::atomic<OversampleSetting>::is_always_lock_free,
-              "the oversampling pair must be one lock-free atomic");
+static_assert(std::atomic<uint64_t>::is_always_lock_free,
+              "the oversampling pair must be one lock-free atomic word");
 
 namespace
 {
@@ -142,14 +142,14 @@ void VUNOEngine::SetOversampling(double value)
   int32_t n = 0;
   if (!TruncateToInt32(value, n)) return;
   if (n == 0)
-    mOversample.store(OversampleSetting{0, 0}, kRelaxed);
+    mOversample.Store(OversampleSetting{0, 0}, kRelaxed);
   else if (n == 1)
-    mOversample.store(OversampleSetting{2, 64}, kRelaxed);
+    mOversample.Store(OversampleSetting{2, 64}, kRelaxed);
 }
 
 int32_t VUNOEngine::GetLatency() const
 {
-  return mOversample.load(kRelaxed).mOversampleLatency * mEngaged.load(kRelaxed);
+  return mOversample.Load(kRelaxed).mOversampleLatency * mEngaged.load(kRelaxed);
 }
 
 void VUNOEngine::Reset()
@@ -274,7 +274,7 @@ void VUNOEngine::FollowChunk(const double* inL, const double* inR, int first, in
     // and after each; the filters run them once the chunk is followed.
     // A stage that comes back from the input rate starts with cleared filters, so that it
     // never replays what they held when it last ran.
-    int32_t factor = mOversample.load(kRelaxed).mOversampleFactor;
+    int32_t factor = mOversample.Load(kRelaxed).mOversampleFactor;
     if (factor > 0 && mStageAtInputRate && mFiltersHoldAudio)
     {
       RunFilters();
@@ -284,7 +284,7 @@ void VUNOEngine::FollowChunk(const double* inL, const double* inR, int first, in
     for (int j = 0; j < factor; ++j)
     {
       QueueSubSample(i, j);
-      factor = mOversample.load(kRelaxed).mOversampleFactor;
+      factor = mOversample.Load(kRelaxed).mOversampleFactor;
     }
     frame.mLastFactor = factor;
 

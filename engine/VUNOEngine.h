@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "HalfBandFir.h"
 
@@ -21,12 +22,51 @@ struct RangeMap
   std::atomic<double> mOutput{0.0};
 };
 
-// The oversampling factor and the latency it adds, published together so that the audio
-// thread never pairs the factor of one change with the latency of another.
+// The oversampling factor and the latency it adds, which change together as one pair. The
+// audio thread takes the factor from it, the latency check at the end of a block
+// (GetLatency) the latency: read as one pair, the latency reported always belongs to the
+// factor in force when it is read, never 0 while the filters delay the samples or 64 while
+// they do not.
 struct OversampleSetting
 {
   int32_t mOversampleFactor;  // sub-samples per input sample: 0 (input rate) or 2
   int32_t mOversampleLatency; // input-rate samples the oversampled path adds: 0 or 64
+};
+
+// An OversampleSetting published as one 64-bit atomic word, stored and loaded whole, so that
+// no reader combines the factor of one change with the latency of another. Its loads and
+// stores are single instructions with every compiler (a std::atomic of the struct itself
+// becomes calls into libatomic with clang). Any thread; no allocation, no lock.
+class AtomicOversampleSetting
+{
+public:
+  explicit AtomicOversampleSetting(OversampleSetting initial) : mWord(Pack(initial)) {}
+
+  void Store(OversampleSetting setting, std::memory_order order = std::memory_order_seq_cst)
+  {
+    mWord.store(Pack(setting), order);
+  }
+  OversampleSetting Load(std::memory_order order = std::memory_order_seq_cst) const
+  {
+    return Unpack(mWord.load(order));
+  }
+
+private:
+  static uint64_t Pack(OversampleSetting setting)
+  {
+    uint64_t word;
+    std::memcpy(&word, &setting, sizeof word);
+    return word;
+  }
+  static OversampleSetting Unpack(uint64_t word)
+  {
+    OversampleSetting setting;
+    std::memcpy(&setting, &word, sizeof setting);
+    return setting;
+  }
+  static_assert(sizeof(OversampleSetting) == sizeof(uint64_t), "the pair fills the word");
+
+  std::atomic<uint64_t> mWord;
 };
 
 class VUNOEngine
@@ -73,7 +113,7 @@ private:
   // Settings: written by the setters on any parameter thread, read by the audio thread.
   std::atomic<double> mOutputGain{1.0}; // linear, 10^(dB/20) of "Output"
   std::atomic<int32_t> mEngaged{1};     // 1: output the processed signal; 0: the input
-  std::atomic<OversampleSetting> mOversample{OversampleSetting{0, 0}};
+  AtomicOversampleSetting mOversample{OversampleSetting{0, 0}};
   RangeMap mAttackMap;  // "Attack" -15..15 dB onto -100..100
   RangeMap mSustainMap; // "Sustain", mapped the same way
 
