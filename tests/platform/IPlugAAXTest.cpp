@@ -996,7 +996,7 @@ TEST(IPlugAAXRenderRecords, RecordsWithoutAnInstanceAreSkipped)
     records[r].mBufferLength = &frames;
     records[r].mPrivateData = privateData[r];
   }
-  iplug::RenderInfo* range[] = {&records[0], nullptr, &records[1], &records[2]};
+  void* range[] = {&records[0], nullptr, &records[1], &records[2]};
   iplug::AAX_CIPlugParameters::RenderAudioProc(range, range + 4);
 
   EXPECT_EQ(outs[0], std::vector<float>(kFrames, 5.0f));
