@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "FloatingPointContract.h"
 #include "StereoLanes.h"
 
 // The audio thread reads the settings without ever waiting on a lock.

@@ -1,5 +1,7 @@
 #include "PlainEngine.h"
 
+#include "FloatingPointContract.h" // the engine's floating-point rules hold here too
+
 #include <cmath>
 #include <initializer_list>
 
