@@ -72,8 +72,11 @@ private:
 class VUNOEngine
 {
 public:
-  // First values: shaping gain 0, offsets +1e-15, filters cleared, followers at rest, and the
-  // settings as the defaults give them once the plug-in has handed them over.
+  // First values: shaping gain 0, offsets +1e-15, filters cleared, followers at rest. What the
+  // block processing reads of the settings is already what the parameters' defaults give
+  // (attack and sustain amounts 0, unity output gain, engaged, oversampling off); the range
+  // maps' input and bounds stay 0 until SetAttack and SetSustain run (the plug-in hands every
+  // default over once it has defined its parameters).
   VUNOEngine();
 
   // Settings, from the parameters' own values. Any parameter thread; no allocation, no lock.
@@ -100,10 +103,14 @@ public:
 private:
   friend class VUNOEngineInspector; // the tests read and seed the private state through it
 
-  // Per chunk of frames: the frame-by-frame part (offset, followers, gain law and the reads
-  // of the settings), then the filters of the oversampled stage for the chunk's sub-samples,
-  // then the outputs.
-  void FollowChunk(const double* inL, const double* inR, int first, int frames);
+  // Per chunk of frames, in this order: the offset inputs and the followers; the steps that
+  // read the settings (gain law, gain stage, engage switch, output gain); the filters of the
+  // oversampled stage for the chunk's sub-samples; the outputs.
+  void FollowEnvelopes(const double* inL, const double* inR, int first, int frames);
+  void ApplySettings(int frames);
+  // One frame's gain stage: switches between the input rate and the oversampled stage by the
+  // factor and queues the frame's sub-samples; gives the factor as last read.
+  int32_t QueueGainStage(int frame);
   void QueueSubSample(int frame, int subSample);
   void RunFilters();
   void WriteChunk(const double* inL, const double* inR, double* outL, double* outR, int first,
@@ -135,10 +142,12 @@ private:
   HalfBandFir mUpsamplerL, mUpsamplerR;     // interpolating, after zero stuffing
   HalfBandFir mDownsamplerL, mDownsamplerR; // decimating
 
-  // Working samples (audio thread only) of the latest frame.
-  double mOversampledL, mOversampledR; // at twice the sample rate
-  double mDecimatedL, mDecimatedR;     // sub-sample 0's decimated result
-  double mShapedL, mShapedR;           // before the offset is removed and gain applied
+  // Working samples (audio thread only), as the latest chunk left them. The stage's working
+  // sample is the last sub-sample out of the decimating filters (at twice the sample rate)
+  // when the chunk had any, else the offset input of its last frame (at the input rate).
+  double mOversampledL, mOversampledR; // the stage's working sample
+  double mDecimatedL, mDecimatedR;     // sub-sample 0's result of the latest oversampled frame
+  double mShapedL, mShapedR;           // the latest frame's, offset still in, before the gain
 
   // Whether the latest frame ran the gain stage at the input rate, and whether the filters
   // have taken a sample since they were last cleared (audio thread only).
