@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "FloatingPointContract.h"
 #include "StereoLanes.h"
 
 namespace

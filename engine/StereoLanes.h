@@ -1,9 +1,14 @@
 // Two float64 lanes, left and right, that always go through the same operations in the same
 // order: one SSE2 register where the processor has SSE2, two plain doubles elsewhere. Every
-// operation is the IEEE operation of each lane on its own, so both forms give the same bits.
-// VUNO_PORTABLE_LANES builds the plain form on any processor (the tests hold both to the same
-// output).
+// operation is the IEEE double operation of each lane on its own, so both forms give the same
+// bits wherever the build keeps the engine's floating-point rules (FloatingPointContract.h:
+// each operation rounded to double on its own, no contraction, no x87 excess precision, no
+// fast math); beyond those rules the bits do not depend on the processor.
+// VUNO_PORTABLE_LANES builds the plain form where SSE2 is present too (the tests hold both to
+// the same output).
 #pragma once
+
+#include "FloatingPointContract.h"
 
 #if defined(__SSE2__) && !defined(VUNO_PORTABLE_LANES)
 #define VUNO_SSE2_LANES 1

@@ -4,13 +4,14 @@
 #include <cmath>
 #include <limits>
 
+#include "FloatingPointContract.h"
 #include "StereoLanes.h"
 
 // The audio thread reads the settings without ever waiting on a lock.
 static_assert(std::atomic<double>::is_always_lock_free, "settings must be lock-free atomics");
 static_assert(std::atomic<int32_t>::is_always_lock_free, "settings must be lock-free atomics");
-static_assert(std::atomic<OversampleSetting>::is_always_lock_free,
-              "the oversampling pair must be one lock-free atomic");
+static_assert(std::atomic<uint64_t>::is_always_lock_free,
+              "the oversampling pair must be one lock-free atomic word");
 
 namespace
 {
@@ -92,6 +93,27 @@ inline double ShapingFactor(double ratio, double exponent)
     return 1.0;
   return std::exp(std::log(ratio) * exponent);
 }
+
+// Steps 5 and 6 of a frame: the ratios of the fast and the slow root to the medium one,
+// floored at 1 (a 0 / 0 at rest counts as 1), and the gain the attack and sustain amounts
+// (-100..100) give them. A state no larger than the medium one has a root no larger than the
+// medium root (or a NaN root or ratio), so its ratio is 1 without the roots.
+inline double GainLaw(double mediumState, double fastState, double slowState, double attackAmount,
+                      double sustainAmount)
+{
+  const bool attackAbove = !(fastState <= mediumState);
+  const bool sustainAbove = !(slowState <= mediumState);
+  double attackRatio = 1.0, sustainRatio = 1.0;
+  if (attackAbove || sustainAbove)
+  {
+    const double mediumRoot = std::sqrt(mediumState);
+    if (attackAbove) attackRatio = AtLeastOne(std::sqrt(fastState) / mediumRoot);
+    if (sustainAbove) sustainRatio = AtLeastOne(std::sqrt(slowState) / mediumRoot);
+  }
+  const double attackFactor = ShapingFactor(attackRatio, attackAmount / kAttackDivisor);
+  const double sustainFactor = ShapingFactor(sustainRatio, sustainAmount / kSustainDivisor);
+  return MulKeepingLeftNaN(attackFactor, sustainFactor);
+}
 } // namespace
 
 VUNOEngine::VUNOEngine()
@@ -142,14 +164,14 @@ void VUNOEngine::SetOversampling(double value)
   int32_t n = 0;
   if (!TruncateToInt32(value, n)) return;
   if (n == 0)
-    mOversample.store(OversampleSetting{0, 0}, kRelaxed);
+    mOversample.Store(OversampleSetting{0, 0}, kRelaxed);
   else if (n == 1)
-    mOversample.store(OversampleSetting{2, 64}, kRelaxed);
+    mOversample.Store(OversampleSetting{2, 64}, kRelaxed);
 }
 
 int32_t VUNOEngine::GetLatency() const
 {
-  return mOversample.load(kRelaxed).mOversampleLatency * mEngaged.load(kRelaxed);
+  return mOversample.Load(kRelaxed).mOversampleLatency * mEngaged.load(kRelaxed);
 }
 
 void VUNOEngine::Reset()
@@ -167,16 +189,18 @@ void VUNOEngine::Process(const double* const* inputs, double* const* outputs, in
   // Per frame: offset the inputs, follow the detector at three speeds, derive the gain from
   // the ratios of the roots, apply it at the input rate or in the 2x stage between the
   // half-band filters, then remove the offset and apply the output gain, or copy the input
-  // when not engaged. The frames go in chunks: first the frame-by-frame part for the whole
-  // chunk, then the filters over all of its sub-samples (their calls do not depend on one
-  // another's results, so they overlap), then the outputs.
+  // when not engaged. The frames go in chunks: first the followers for the whole chunk, then
+  // the steps that read the settings for each frame, then the filters over all of the chunk's
+  // sub-samples (their calls do not depend on one another's results, so they overlap), then
+  // the outputs.
   if (nFrames <= 0) return;
   UpdateCoefficients(sampleRate);
 
   for (int first = 0; first < nFrames; first += kChunkFrames)
   {
     const int frames = std::min(kChunkFrames, nFrames - first);
-    FollowChunk(inputs[0], inputs[1], first, frames);
+    FollowEnvelopes(inputs[0], inputs[1], first, frames);
+    ApplySettings(frames);
     RunFilters();
     WriteChunk(inputs[0], inputs[1], outputs[0], outputs[1], first, frames);
   }
@@ -198,10 +222,10 @@ void VUNOEngine::UpdateCoefficients(double sampleRate)
   mEnvSlowA = 1.0 - d;
 }
 
-void VUNOEngine::FollowChunk(const double* inL, const double* inR, int first, int frames)
+void VUNOEngine::FollowEnvelopes(const double* inL, const double* inR, int first, int frames)
 {
-  // Pass 1, frame by frame: the offset inputs, the detector and the follower states (the one
-  // part that carries from frame to frame).
+  // Frame by frame, the one part that carries from frame to frame: the offset inputs, the
+  // detector and the follower states.
   const double mediumA = mEnvMediumA, mediumB = mEnvMediumB;
   const double fastA = mEnvFastA, fastB = mEnvFastB;
   const double slowA = mEnvSlowA, slowB = mEnvSlowB;
@@ -239,54 +263,29 @@ void VUNOEngine::FollowChunk(const double* inL, const double* inR, int first, in
   mEnvMediumRoot = std::sqrt(medium);
   mEnvFastRoot = std::sqrt(fast);
   mEnvSlowRoot = std::sqrt(slow);
+  mOffsetInputL = mChunk[frames - 1].mOffsetInput[0];
+  mOffsetInputR = mChunk[frames - 1].mOffsetInput[1];
+}
 
-  // Pass 2, frame by frame: the ratios, the gain law and the reads of the settings, in the order of
-  // a frame's steps.
+void VUNOEngine::ApplySettings(int frames)
+{
+  // Frame by frame, the steps that read the settings, in the order of a frame's steps: the
+  // gain law with the attack and sustain amounts, the gain stage with the oversampling factor,
+  // the engage switch and the output gain.
   for (int i = 0; i < frames; ++i)
   {
     ChunkFrame& frame = mChunk[i];
 
-    // 5. Ratios, floored at 1 (a 0 / 0 at rest counts as 1). A state no larger than the
-    // medium one has a root no larger than the medium root (or a NaN root or ratio), so its
-    // ratio is 1 without the roots.
-    const double mediumState = mFollowers.mMedium[i];
-    const double fastState = mFollowers.mFast[i];
-    const double slowState = mFollowers.mSlow[i];
-    const bool attackAbove = !(fastState <= mediumState);
-    const bool sustainAbove = !(slowState <= mediumState);
-    double attackRatio = 1.0, sustainRatio = 1.0;
-    if (attackAbove || sustainAbove)
-    {
-      const double mediumRoot = std::sqrt(mediumState);
-      if (attackAbove) attackRatio = AtLeastOne(std::sqrt(fastState) / mediumRoot);
-      if (sustainAbove) sustainRatio = AtLeastOne(std::sqrt(slowState) / mediumRoot);
-    }
-
-    // 6. Gain law.
+    // 5. and 6. Ratios and gain law.
     const double attackAmount = mAttackMap.mOutput.load(kRelaxed);
     const double sustainAmount = mSustainMap.mOutput.load(kRelaxed);
-    const double attackFactor = ShapingFactor(attackRatio, attackAmount / kAttackDivisor);
-    const double sustainFactor = ShapingFactor(sustainRatio, sustainAmount / kSustainDivisor);
-    frame.mGain = MulKeepingLeftNaN(attackFactor, sustainFactor);
+    frame.mGain = GainLaw(mFollowers.mMedium[i], mFollowers.mFast[i], mFollowers.mSlow[i],
+                          attackAmount, sustainAmount);
     frame.mHasSubSample = false;
 
-    // 7. and 8. The sub-samples of the oversampled stage, the factor read before the first
-    // and after each; the filters run them once the chunk is followed.
-    // A stage that comes back from the input rate starts with cleared filters, so that it
-    // never replays what they held when it last ran.
-    int32_t factor = mOversample.load(kRelaxed).mOversampleFactor;
-    if (factor > 0 && mStageAtInputRate && mFiltersHoldAudio)
-    {
-      RunFilters();
-      Reset();
-    }
-    mStageAtInputRate = factor <= 0;
-    for (int j = 0; j < factor; ++j)
-    {
-      QueueSubSample(i, j);
-      factor = mOversample.load(kRelaxed).mOversampleFactor;
-    }
-    frame.mLastFactor = factor;
+    // 7. and 8. The gain stage: at the input rate, or the frame's sub-samples queued for the
+    // filters.
+    frame.mLastFactor = QueueGainStage(i);
 
     // 10. The engage switch, and the output gain for each channel when engaged.
     frame.mEngaged = mEngaged.load(kRelaxed);
@@ -298,10 +297,29 @@ void VUNOEngine::FollowChunk(const double* inL, const double* inR, int first, in
   }
 
   mShapingGain = mChunk[frames - 1].mGain;
-  mOffsetInputL = mChunk[frames - 1].mOffsetInput[0];
-  mOffsetInputR = mChunk[frames - 1].mOffsetInput[1];
+  // The stage's working sample as at the input rate, until the filters leave theirs there.
   mOversampledL = mOffsetInputL;
   mOversampledR = mOffsetInputR;
+}
+
+int32_t VUNOEngine::QueueGainStage(int frame)
+{
+  // The factor read before the first sub-sample and after each; the filters run them once
+  // the chunk's settings are read. A stage that comes back from the input rate starts with
+  // cleared filters, so that it never replays what they held when it last ran.
+  int32_t factor = mOversample.Load(kRelaxed).mOversampleFactor;
+  if (factor > 0 && mStageAtInputRate && mFiltersHoldAudio)
+  {
+    RunFilters();
+    Reset();
+  }
+  mStageAtInputRate = factor <= 0;
+  for (int j = 0; j < factor; ++j)
+  {
+    QueueSubSample(frame, j);
+    factor = mOversample.Load(kRelaxed).mOversampleFactor;
+  }
+  return factor;
 }
 
 void VUNOEngine::QueueSubSample(int frame, int subSample)

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "HalfBandFir.h"
 
@@ -21,19 +22,61 @@ struct RangeMap
   std::atomic<double> mOutput{0.0};
 };
 
-// The oversampling factor and the latency it adds, published together so that the audio
-// thread never pairs the factor of one change with the latency of another.
+// The oversampling factor and the latency it adds, which change together as one pair. The
+// audio thread takes the factor from it, the latency check at the end of a block
+// (GetLatency) the latency: read as one pair, the latency reported always belongs to the
+// factor in force when it is read, never 0 while the filters delay the samples or 64 while
+// they do not.
 struct OversampleSetting
 {
   int32_t mOversampleFactor;  // sub-samples per input sample: 0 (input rate) or 2
   int32_t mOversampleLatency; // input-rate samples the oversampled path adds: 0 or 64
 };
 
+// An OversampleSetting published as one 64-bit atomic word, stored and loaded whole, so that
+// no reader combines the factor of one change with the latency of another. Its loads and
+// stores are single instructions with every compiler (a std::atomic of the struct itself
+// becomes calls into libatomic with clang). Any thread; no allocation, no lock.
+class AtomicOversampleSetting
+{
+public:
+  explicit AtomicOversampleSetting(OversampleSetting initial) : mWord(Pack(initial)) {}
+
+  void Store(OversampleSetting setting, std::memory_order order = std::memory_order_seq_cst)
+  {
+    mWord.store(Pack(setting), order);
+  }
+  OversampleSetting Load(std::memory_order order = std::memory_order_seq_cst) const
+  {
+    return Unpack(mWord.load(order));
+  }
+
+private:
+  static uint64_t Pack(OversampleSetting setting)
+  {
+    uint64_t word;
+    std::memcpy(&word, &setting, sizeof word);
+    return word;
+  }
+  static OversampleSetting Unpack(uint64_t word)
+  {
+    OversampleSetting setting;
+    std::memcpy(&setting, &word, sizeof setting);
+    return setting;
+  }
+  static_assert(sizeof(OversampleSetting) == sizeof(uint64_t), "the pair fills the word");
+
+  std::atomic<uint64_t> mWord;
+};
+
 class VUNOEngine
 {
 public:
-  // First values: shaping gain 0, offsets +1e-15, filters cleared, followers at rest, and the
-  // settings as the defaults give them once the plug-in has handed them over.
+  // First values: shaping gain 0, offsets +1e-15, filters cleared, followers at rest. What the
+  // block processing reads of the settings is already what the parameters' defaults give
+  // (attack and sustain amounts 0, unity output gain, engaged, oversampling off); the range
+  // maps' input and bounds stay 0 until SetAttack and SetSustain run (the plug-in hands every
+  // default over once it has defined its parameters).
   VUNOEngine();
 
   // Settings, from the parameters' own values. Any parameter thread; no allocation, no lock.
@@ -60,10 +103,14 @@ public:
 private:
   friend class VUNOEngineInspector; // the tests read and seed the private state through it
 
-  // Per chunk of frames: the frame-by-frame part (offset, followers, gain law and the reads
-  // of the settings), then the filters of the oversampled stage for the chunk's sub-samples,
-  // then the outputs.
-  void FollowChunk(const double* inL, const double* inR, int first, int frames);
+  // Per chunk of frames, in this order: the offset inputs and the followers; the steps that
+  // read the settings (gain law, gain stage, engage switch, output gain); the filters of the
+  // oversampled stage for the chunk's sub-samples; the outputs.
+  void FollowEnvelopes(const double* inL, const double* inR, int first, int frames);
+  void ApplySettings(int frames);
+  // One frame's gain stage: switches between the input rate and the oversampled stage by the
+  // factor and queues the frame's sub-samples; gives the factor as last read.
+  int32_t QueueGainStage(int frame);
   void QueueSubSample(int frame, int subSample);
   void RunFilters();
   void WriteChunk(const double* inL, const double* inR, double* outL, double* outR, int first,
@@ -73,7 +120,7 @@ private:
   // Settings: written by the setters on any parameter thread, read by the audio thread.
   std::atomic<double> mOutputGain{1.0}; // linear, 10^(dB/20) of "Output"
   std::atomic<int32_t> mEngaged{1};     // 1: output the processed signal; 0: the input
-  std::atomic<OversampleSetting> mOversample{OversampleSetting{0, 0}};
+  AtomicOversampleSetting mOversample{OversampleSetting{0, 0}};
   RangeMap mAttackMap;  // "Attack" -15..15 dB onto -100..100
   RangeMap mSustainMap; // "Sustain", mapped the same way
 
@@ -95,10 +142,12 @@ private:
   HalfBandFir mUpsamplerL, mUpsamplerR;     // interpolating, after zero stuffing
   HalfBandFir mDownsamplerL, mDownsamplerR; // decimating
 
-  // Working samples (audio thread only) of the latest frame.
-  double mOversampledL, mOversampledR; // at twice the sample rate
-  double mDecimatedL, mDecimatedR;     // sub-sample 0's decimated result
-  double mShapedL, mShapedR;           // before the offset is removed and gain applied
+  // Working samples (audio thread only), as the latest chunk left them. The stage's working
+  // sample is the last sub-sample out of the decimating filters (at twice the sample rate)
+  // when the chunk had any, else the offset input of its last frame (at the input rate).
+  double mOversampledL, mOversampledR; // the stage's working sample
+  double mDecimatedL, mDecimatedR;     // sub-sample 0's result of the latest oversampled frame
+  double mShapedL, mShapedR;           // the latest frame's, offset still in, before the gain
 
   // Whether the latest frame ran the gain stage at the input rate, and whether the filters
   // have taken a sample since they were last cleared (audio thread only).

@@ -13,8 +13,7 @@ jobs=${VUNO_FUZZ_JOBS:-3}
 build=build/fuzz
 
 # The fuzz preset (CMakePresets.json, build/fuzz): every library instrumented for coverage and
-# the sanitizers; the fuzzer adds libFuzzer's main. Warnings stay on but are not fatal there:
-# clang may warn where the main build's gcc does not, and the main build holds the line.
+# the sanitizers; the fuzzer adds libFuzzer's main. Warnings are errors, as in every build.
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
 

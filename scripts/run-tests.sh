@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks the format, builds VUNO three ways and runs every test: the
-# default build, the AddressSanitizer + UndefinedBehaviorSanitizer build, the ThreadSanitizer
-# build (threading tests), and a bounded run of the chunk fuzzer. Fails when any check fails.
+# default build (GCC), the AddressSanitizer + UndefinedBehaviorSanitizer build (clang, so that
+# both compilers build every target and pass every test), the ThreadSanitizer build (GCC,
+# threading tests), and a bounded run of the chunk fuzzer. Fails when any check fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -22,18 +23,20 @@ if ! source_files | xargs -0 clang-format --dry-run --Werror; then
   exit 1
 fi
 
-echo "== default build"
-cmake --preset default
+# --fresh: each preset's compiler and cache variables always apply. (A build folder configured
+# before with another compiler would otherwise drop its cache once and lose them.)
+echo "== default build (GCC)"
+cmake --preset default --fresh
 cmake --build --preset default -j "$jobs"
 ctest --preset default
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-cmake --preset asan
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build (clang)"
+cmake --preset asan --fresh
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan
 
 echo "== ThreadSanitizer build (threading tests)"
-cmake --preset tsan
+cmake --preset tsan --fresh
 cmake --build --preset tsan -j "$jobs"
 ctest --preset tsan
 

@@ -24,13 +24,13 @@ AAX_Result AAX_CIPlugParameters::ResetFieldData(AAX_CFieldIndex field, void* dat
 }
 
 // Audio thread.
-void AAX_CIPlugParameters::RenderAudioProc(RenderInfo* const inInstancesBegin[],
+void AAX_CIPlugParameters::RenderAudioProc(void* const inInstancesBegin[],
                                            const void* inInstancesEnd)
 {
-  const auto end = static_cast<RenderInfo* const*>(inInstancesEnd);
-  for (RenderInfo* const* record = inInstancesBegin; record < end; ++record)
+  const auto end = static_cast<void* const*>(inInstancesEnd);
+  for (void* const* record = inInstancesBegin; record < end; ++record)
   {
-    RenderInfo* renderInfo = *record;
+    RenderInfo* renderInfo = static_cast<RenderInfo*>(*record);
     if (!renderInfo || !renderInfo->mPrivateData || !renderInfo->mPrivateData->mInstance) continue;
     renderInfo->mPrivateData->mInstance->RenderHostBlock(renderInfo);
   }

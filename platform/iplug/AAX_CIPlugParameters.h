@@ -22,8 +22,10 @@ public:
   AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t iDataSize) const override;
 
   // The native render procedure registered for every component. Audio thread. For each record
-  // in [begin, end) whose private data names an instance, hands it to RenderHostBlock.
-  static void RenderAudioProc(RenderInfo* const inInstancesBegin[], const void* inInstancesEnd);
+  // in [begin, end), a RenderInfo whose private data names an instance, hands it to
+  // RenderHostBlock. It has the host's own procedure type (AAX_CProcessProc), so that the
+  // host's call through that type is a call of the function as it is defined.
+  static void RenderAudioProc(void* const inInstancesBegin[], const void* inInstancesEnd);
 
   // Advances the state number and posts it to slot 25's data-in port through the controller
   // (after every granted parameter update). Host thread.

@@ -318,9 +318,9 @@ TEST_F(LaidOutEditor, OversamplingSwitchTogglesAndShowsItsStateWhilePressed)
     const IRECT lettering = Control(kOversamplingSwitch).GetRECT();
     Press(lettering.MW(), lettering.MH());
     EXPECT_EQ(Value(kOversampling), step.mValue);
-    EXPECT_EQ(vuno_test::Inspect(*mPlugin).mOversample.load().mOversampleFactor,
+    EXPECT_EQ(vuno_test::Inspect(*mPlugin).mOversample.Load().mOversampleFactor,
               step.mEngine.mOversampleFactor);
-    EXPECT_EQ(vuno_test::Inspect(*mPlugin).mOversample.load().mOversampleLatency,
+    EXPECT_EQ(vuno_test::Inspect(*mPlugin).mOversample.Load().mOversampleLatency,
               step.mEngine.mOversampleLatency);
     ASSERT_FALSE(Bubble().IsHidden());
     EXPECT_EQ(Bubble().GetString(), step.mBubble);

@@ -326,7 +326,7 @@ TEST_F(EngineTest, SwitchesTakeOnlyZeroAndOneAfterTruncation)
   auto current = [this](Setting setting)
   {
     if (setting == Setting::kEngaged) return int(vuno_test::Inspect(mEngine).mEngaged.load());
-    const OversampleSetting oversample = vuno_test::Inspect(mEngine).mOversample.load();
+    const OversampleSetting oversample = vuno_test::Inspect(mEngine).mOversample.Load();
     EXPECT_EQ(oversample.mOversampleLatency, oversample.mOversampleFactor * 32); // a matched pair
     return oversample.mOversampleFactor / 2;
   };

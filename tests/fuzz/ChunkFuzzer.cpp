@@ -92,7 +92,7 @@ void RequireSaneParameters(const VUNO& plugin)
   }
   Require(vuno_test::Inspect(plugin).mEngaged.load() == int32_t(plugin.GetParam(kBypass)->Value()));
   const bool oversampling = plugin.GetParam(kOversampling)->Value() == 1.0;
-  Require(vuno_test::Inspect(plugin).mOversample.load().mOversampleFactor ==
+  Require(vuno_test::Inspect(plugin).mOversample.Load().mOversampleFactor ==
           (oversampling ? 2 : 0));
   Require(std::isfinite(vuno_test::Inspect(plugin).mOutputGain.load()));
 }

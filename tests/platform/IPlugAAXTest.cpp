@@ -326,14 +326,14 @@ TEST(IPlugAAXAutomation, HostUpdatesReachTheFrameworkParametersAndTheEngine)
   EXPECT_EQ(vuno_test::Inspect(plugin).mEngaged.load(), 1);
 
   ASSERT_EQ(host.Update("5", 1.0), AAX_SUCCESS);
-  EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.load().mOversampleFactor, 2);
-  EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.load().mOversampleLatency, 64);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.Load().mOversampleFactor, 2);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.Load().mOversampleLatency, 64);
   double normalized = -1.0;
   EXPECT_EQ(host.effect->GetParameterNormalizedValue("5", &normalized), AAX_SUCCESS);
   EXPECT_EQ(normalized, 1.0);
   ASSERT_EQ(host.Update("5", 0.2), AAX_SUCCESS);
-  EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.load().mOversampleFactor, 0);
-  EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.load().mOversampleLatency, 0);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.Load().mOversampleFactor, 0);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.Load().mOversampleLatency, 0);
 }
 
 TEST(IPlugAAXAutomation, FrameworkParameterUpdatesAreCountedTheMasterBypassIsNot)
@@ -411,7 +411,7 @@ TEST(IPlugAAXAutomation, WithoutAnAutomationDelegateASetIsAppliedAtOnce)
   host.plugin->EndInformHostOfParamChange(kOversampling);
   EXPECT_TRUE(host.context.AutomationRecords().empty());
   EXPECT_EQ(host.plugin->GetParam(kOversampling)->Value(), 1.0);
-  EXPECT_EQ(vuno_test::Inspect(*host.plugin).mOversample.load().mOversampleFactor, 2);
+  EXPECT_EQ(vuno_test::Inspect(*host.plugin).mOversample.Load().mOversampleFactor, 2);
 }
 
 // A small plug-in on the same framework that records what the AAX layer does to it.
@@ -996,7 +996,7 @@ TEST(IPlugAAXRenderRecords, RecordsWithoutAnInstanceAreSkipped)
     records[r].mBufferLength = &frames;
     records[r].mPrivateData = privateData[r];
   }
-  iplug::RenderInfo* range[] = {&records[0], nullptr, &records[1], &records[2]};
+  void* range[] = {&records[0], nullptr, &records[1], &records[2]};
   iplug::AAX_CIPlugParameters::RenderAudioProc(range, range + 4);
 
   EXPECT_EQ(outs[0], std::vector<float>(kFrames, 5.0f));

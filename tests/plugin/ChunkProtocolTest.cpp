@@ -379,10 +379,10 @@ void ExpectSameEngineSettings(const VUNO& a, const VUNO& b)
 {
   EXPECT_EQ(vuno_test::Inspect(a).mOutputGain.load(), vuno_test::Inspect(b).mOutputGain.load());
   EXPECT_EQ(vuno_test::Inspect(a).mEngaged.load(), vuno_test::Inspect(b).mEngaged.load());
-  EXPECT_EQ(vuno_test::Inspect(a).mOversample.load().mOversampleFactor,
-            vuno_test::Inspect(b).mOversample.load().mOversampleFactor);
-  EXPECT_EQ(vuno_test::Inspect(a).mOversample.load().mOversampleLatency,
-            vuno_test::Inspect(b).mOversample.load().mOversampleLatency);
+  EXPECT_EQ(vuno_test::Inspect(a).mOversample.Load().mOversampleFactor,
+            vuno_test::Inspect(b).mOversample.Load().mOversampleFactor);
+  EXPECT_EQ(vuno_test::Inspect(a).mOversample.Load().mOversampleLatency,
+            vuno_test::Inspect(b).mOversample.Load().mOversampleLatency);
   for (const auto& maps :
        {std::make_pair(&vuno_test::Inspect(a).mAttackMap, &vuno_test::Inspect(b).mAttackMap),
         std::make_pair(&vuno_test::Inspect(a).mSustainMap, &vuno_test::Inspect(b).mSustainMap)})

@@ -118,8 +118,7 @@ TEST_F(ComponentRegistrationTest, BlankRecordRegistersPlaceholdersRealFieldsAndT
                                       "12=0x564E4F31", "13=0x49454631", "14=0x49454131"}));
 
   const HostCall process = mHost.Calls().Of("AddProcessProc_Native").at(0);
-  EXPECT_EQ(process.mProcessProc,
-            reinterpret_cast<AAX_CProcessProc>(&iplug::AAX_CIPlugParameters::RenderAudioProc));
+  EXPECT_EQ(process.mProcessProc, &iplug::AAX_CIPlugParameters::RenderAudioProc);
   EXPECT_TRUE(process.mNullExtraProcs);
   EXPECT_TRUE(AssertionTexts().empty());
   EXPECT_TRUE(mHost.Calls().Of("Trace").empty());

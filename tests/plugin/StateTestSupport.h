@@ -89,7 +89,7 @@ inline void ScrambleEngineSettings(VUNO& plugin)
 {
   vuno_test::Inspect(plugin).mOutputGain = -1.0;
   vuno_test::Inspect(plugin).mEngaged = 7;
-  vuno_test::Inspect(plugin).mOversample = OversampleSetting{5, 5};
+  vuno_test::Inspect(plugin).mOversample.Store(OversampleSetting{5, 5});
   vuno_test::Inspect(plugin).mAttackMap.mOutput = 12345.0;
   vuno_test::Inspect(plugin).mSustainMap.mOutput = 12345.0;
 }
@@ -106,7 +106,7 @@ inline void ExpectEngineFollowsParameters(const VUNO& plugin)
   EXPECT_NEAR(vuno_test::Inspect(plugin).mOutputGain.load(), std::pow(10.0, v[kOutput] / 20.0),
               1e-12);
   EXPECT_EQ(vuno_test::Inspect(plugin).mEngaged.load(), int32_t(v[kBypass]));
-  const OversampleSetting oversample = vuno_test::Inspect(plugin).mOversample.load();
+  const OversampleSetting oversample = vuno_test::Inspect(plugin).mOversample.Load();
   EXPECT_EQ(oversample.mOversampleFactor, v[kOversampling] == 1.0 ? 2 : 0);
   EXPECT_EQ(oversample.mOversampleLatency, v[kOversampling] == 1.0 ? 64 : 0);
 }

@@ -142,8 +142,8 @@ TEST(VUNOProcessingTest, ClampedSwitchValuesReachTheHookAsWholeNumbers)
   SetParameter(plugin, kBypass, 0.7);
   EXPECT_EQ(vuno_test::Inspect(plugin).mEngaged.load(), 1);
   SetParameter(plugin, kOversampling, 2.0);
-  EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.load().mOversampleFactor, 2);
-  EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.load().mOversampleLatency, 64);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.Load().mOversampleFactor, 2);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.Load().mOversampleLatency, 64);
 }
 
 TEST(VUNOProcessingTest, IndicesOutsideTheParameterSetChangeNothing)

@@ -48,8 +48,8 @@ TEST(VUNOTest, FreshEngineIsAtRestWithTheDefaultSettings)
 
   EXPECT_EQ(vuno_test::Inspect(plugin).mOutputGain.load(), 1.0);
   EXPECT_EQ(vuno_test::Inspect(plugin).mEngaged.load(), 1);
-  EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.load().mOversampleFactor, 0);
-  EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.load().mOversampleLatency, 0);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.Load().mOversampleFactor, 0);
+  EXPECT_EQ(vuno_test::Inspect(plugin).mOversample.Load().mOversampleLatency, 0);
   for (const RangeMap* map :
        {&vuno_test::Inspect(plugin).mAttackMap, &vuno_test::Inspect(plugin).mSustainMap})
   {

@@ -1,5 +1,7 @@
 #include "PlainEngine.h"
 
+#include "FloatingPointContract.h" // the engine's floating-point rules hold here too
+
 #include <cmath>
 #include <initializer_list>
 
@@ -96,14 +98,14 @@ void PlainEngine::SetOversampling(double value)
 {
   int32_t n = 0;
   if (TruncateToInt32(value, n) && n == 0)
-    mOversample.store(OversampleSetting{0, 0}, std::memory_order_relaxed);
+    mOversample.Store(OversampleSetting{0, 0}, std::memory_order_relaxed);
   else if (TruncateToInt32(value, n) && n == 1)
-    mOversample.store(OversampleSetting{2, 64}, std::memory_order_relaxed);
+    mOversample.Store(OversampleSetting{2, 64}, std::memory_order_relaxed);
 }
 
 int32_t PlainEngine::GetLatency() const
 {
-  return mOversample.load(std::memory_order_relaxed).mOversampleLatency *
+  return mOversample.Load(std::memory_order_relaxed).mOversampleLatency *
          mEngaged.load(std::memory_order_relaxed);
 }
 
@@ -170,7 +172,7 @@ void PlainEngine::Process(const double* const* inputs, double* const* outputs, i
     // after every sub-sample.
     mOversampledL = mOffsetInputL;
     mOversampledR = mOffsetInputR;
-    int32_t factor = mOversample.load(std::memory_order_relaxed).mOversampleFactor;
+    int32_t factor = mOversample.Load(std::memory_order_relaxed).mOversampleFactor;
     if (factor > 0 && mStageAtInputRate && mFiltersHoldAudio) Reset();
     mStageAtInputRate = factor <= 0;
     for (int j = 0; j < factor; ++j)
@@ -193,7 +195,7 @@ void PlainEngine::Process(const double* const* inputs, double* const* outputs, i
         mDecimatedL = mOversampledL;
         mDecimatedR = mOversampledR;
       }
-      factor = mOversample.load(std::memory_order_relaxed).mOversampleFactor;
+      factor = mOversample.Load(std::memory_order_relaxed).mOversampleFactor;
     }
 
     // 9. Shaped samples.

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "VUNOEngine.h" // RangeMap, OversampleSetting
+#include "VUNOEngine.h" // RangeMap, AtomicOversampleSetting
 
 namespace vuno_test
 {
@@ -58,7 +58,7 @@ public:
 private:
   std::atomic<double> mOutputGain{1.0};
   std::atomic<int32_t> mEngaged{1};
-  std::atomic<OversampleSetting> mOversample{OversampleSetting{0, 0}};
+  AtomicOversampleSetting mOversample{OversampleSetting{0, 0}};
   RangeMap mAttackMap;
   RangeMap mSustainMap;
 

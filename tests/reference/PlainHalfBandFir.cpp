@@ -2,6 +2,8 @@
 // inlines it. Where two NaNs meet, the left operand's NaN wins, as in the engine.
 #include "PlainEngine.h"
 
+#include "FloatingPointContract.h" // the engine's floating-point rules hold here too
+
 namespace vuno_test
 {
 namespace

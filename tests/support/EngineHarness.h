@@ -169,7 +169,7 @@ struct StereoRun
 // the plug-in that owns one.
 template <typename Owner> std::vector<double> EngineSnapshot(const Owner& plugin)
 {
-  const OversampleSetting oversample = vuno_test::Inspect(plugin).mOversample.load();
+  const OversampleSetting oversample = vuno_test::Inspect(plugin).mOversample.Load();
   std::vector<double> values = {vuno_test::Inspect(plugin).mOutputGain.load(),
                                 double(vuno_test::Inspect(plugin).mEngaged.load()),
                                 double(oversample.mOversampleFactor),

@@ -33,7 +33,7 @@ public:
       mOutputs[c] = c < channels ? outputs[c] : nullptr;
     }
     mFrames = frames;
-    iplug::RenderInfo* records[] = {&mInfo};
+    void* records[] = {&mInfo};
     iplug::AAX_CIPlugParameters::RenderAudioProc(records, records + 1);
   }
 

@@ -16,7 +16,7 @@ public:
 
   std::atomic<double>& mOutputGain;
   std::atomic<int32_t>& mEngaged;
-  std::atomic<OversampleSetting>& mOversample;
+  AtomicOversampleSetting& mOversample;
   RangeMap& mAttackMap;
   RangeMap& mSustainMap;
   double &mEnvMediumB, &mEnvMediumA, &mEnvFastB, &mEnvFastA, &mEnvSlowB, &mEnvSlowA;

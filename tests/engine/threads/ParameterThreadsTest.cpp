@@ -20,7 +20,7 @@ using vuno_test::Setting;
 std::vector<double> Settings(const VUNOEngine& engine)
 {
   const VUNOEngineInspector state = vuno_test::Inspect(engine);
-  const OversampleSetting oversample = state.mOversample.load();
+  const OversampleSetting oversample = state.mOversample.Load();
   return {state.mOutputGain.load(),
           double(state.mEngaged.load()),
           double(oversample.mOversampleFactor),
