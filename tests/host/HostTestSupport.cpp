@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,34 +72,12 @@ vunohost::AudioData TestSignal(int channels, int frames, int sampleRate)
 }
 
 HostProcess::HostProcess(const std::vector<std::string>& arguments)
+    : HostProcess(arguments, std::function<void()>())
 {
-  char outPattern[] = "/tmp/vuno-host-out-XXXXXX";
-  char errPattern[] = "/tmp/vuno-host-err-XXXXXX";
-  const int out = mkstemp(outPattern);
-  const int err = mkstemp(errPattern);
-  mOutPath = outPattern;
-  mErrPath = errPattern;
-
-  std::vector<std::string> all = {VUNO_HOST_PATH};
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : all)
-    argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err, STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  if (posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), environ) != 0) mPid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  close(out);
-  close(err);
 }
 
 HostProcess::HostProcess(const std::vector<std::string>& arguments,
-                         const std::function<void()>& prepare)
+                         const std::function<void()>& prepare, int input)
 {
   char outPattern[] = "/tmp/vuno-host-out-XXXXXX";
   char errPattern[] = "/tmp/vuno-host-err-XXXXXX";
@@ -120,11 +97,11 @@ HostProcess::HostProcess(const std::vector<std::string>& arguments,
   mPid = fork();
   if (mPid == 0)
   {
-    const int input = open("/dev/null", O_RDONLY);
-    dup2(input, STDIN_FILENO);
+    // Only calls that are safe after fork from here to exec.
+    dup2(input >= 0 ? input : open("/dev/null", O_RDONLY), STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
-    prepare();
+    if (prepare) prepare();
     execve(argv[0], argv.data(), environ);
     _exit(127);
   }
@@ -170,41 +147,14 @@ std::vector<std::string> Lines(const std::string& text)
 
 namespace
 {
-// vuno-host in a child process: as `user` where one is given, its standard input fed from
+// vuno-host in a child process, `prepare` run in it before exec, its standard input fed from
 // `input` through a pipe where one is given (else /dev/null).
-HostRun RunChild(const std::optional<ChildUser>& user, const std::string* input,
+HostRun RunChild(const std::function<void()>& prepare, const std::string* input,
                  const std::vector<std::string>& arguments)
 {
-  char outPattern[] = "/tmp/vuno-host-out-XXXXXX";
-  char errPattern[] = "/tmp/vuno-host-err-XXXXXX";
-  const int out = mkstemp(outPattern);
-  const int err = mkstemp(errPattern);
   int feed[2] = {-1, -1};
   if (input && pipe2(feed, O_CLOEXEC) != 0) return {};
-  std::vector<std::string> all = {VUNO_HOST_PATH};
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : all)
-    argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  const pid_t pid = fork();
-  if (pid == 0)
-  {
-    // Only calls that are safe after fork from here to exec.
-    const int in = input ? feed[0] : open("/dev/null", O_RDONLY);
-    dup2(in, STDIN_FILENO);
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
-    const bool switchUser = user && (user->mUser != geteuid() || user->mGroup != getegid());
-    if (switchUser &&
-        (setgroups(0, nullptr) != 0 || setgid(user->mGroup) != 0 || setuid(user->mUser) != 0))
-      _exit(126);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(out);
-  close(err);
+  HostProcess process(arguments, prepare, feed[0]);
   if (input)
   {
     close(feed[0]);
@@ -228,15 +178,7 @@ HostRun RunChild(const std::optional<ChildUser>& user, const std::string* input,
         });
     writer.join();
   }
-  HostRun run;
-  int status = 0;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid)
-    run.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.mOut = ReadText(outPattern);
-  run.mErr = ReadText(errPattern);
-  unlink(outPattern);
-  unlink(errPattern);
-  return run;
+  return process.Wait();
 }
 } // namespace
 
@@ -258,12 +200,19 @@ std::optional<ChildUser> UnprivilegedUser(std::string& why)
 
 HostRun RunHostAs(const ChildUser& user, const std::vector<std::string>& arguments)
 {
-  return RunChild(user, nullptr, arguments);
+  const bool switchUser = user.mUser != geteuid() || user.mGroup != getegid();
+  const auto becomeUser = [user, switchUser]
+  {
+    if (switchUser &&
+        (setgroups(0, nullptr) != 0 || setgid(user.mGroup) != 0 || setuid(user.mUser) != 0))
+      _exit(126);
+  };
+  return RunChild(becomeUser, nullptr, arguments);
 }
 
 HostRun RunHostFedWith(const std::string& input, const std::vector<std::string>& arguments)
 {
-  return RunChild(std::nullopt, &input, arguments);
+  return RunChild(std::function<void()>(), &input, arguments);
 }
 
 } // namespace vuno_test

@@ -49,10 +49,12 @@ class HostProcess
 {
 public:
   explicit HostProcess(const std::vector<std::string>& arguments);
-  // The same with `prepare` run in the child before vuno-host starts, between fork and exec
-  // (async-signal-safe calls only): a signal disposition or a resource limit of its own, which
-  // the host inherits as from a shell.
-  HostProcess(const std::vector<std::string>& arguments, const std::function<void()>& prepare);
+  // The same with `prepare` (where given) run in the child before vuno-host starts, between
+  // fork and exec (async-signal-safe calls only): a signal disposition, a resource limit or a
+  // user of its own, which the host inherits as from a shell; and with `input` (where not -1)
+  // as its standard input instead of /dev/null.
+  HostProcess(const std::vector<std::string>& arguments, const std::function<void()>& prepare,
+              int input = -1);
   ~HostProcess(); // waits for it when Wait was not called
   HostProcess(const HostProcess&) = delete;
   HostProcess& operator=(const HostProcess&) = delete;
