@@ -210,8 +210,7 @@ void WriteScreenshot(Display* display, const XClientMessageEvent& answer, Pendin
     throw HostError("cannot write " + file.Destination() + ": the picture could not be encoded");
   CheckInterrupt();
   WriteBytes(file, png);
-  CheckInterrupt();
-  file.Commit();
+  file.Commit(); // which honours a signal that came meanwhile
 }
 
 int RunEditor(const EditorOptions& options)

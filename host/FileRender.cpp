@@ -288,7 +288,6 @@ void FileRenderer::Render()
 
   if (mStateFile) WriteBytes(*mStateFile, mInstance.SaveState());
   LineUpOutput(shift ? mLatency : 0);
-  CheckInterrupt();
 }
 
 // IN's frames until it ends, whatever its header said.
@@ -461,11 +460,16 @@ RenderReport FileRenderer::Commit()
 }
 } // namespace
 
+void CheckBlockFrames(int64_t frames, const std::string& text)
+{
+  if (frames < 1 || frames > Instance::kMaxBlockFrames)
+    throw UsageError("--block " + text + ": the block size must be 1 to " +
+                     std::to_string(Instance::kMaxBlockFrames));
+}
+
 RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderRequest& request)
 {
-  if (request.mBlockFrames < 1 || request.mBlockFrames > Instance::kMaxBlockFrames)
-    throw UsageError("--block " + std::to_string(request.mBlockFrames) +
-                     ": the block size must be 1 to " + std::to_string(Instance::kMaxBlockFrames));
+  CheckBlockFrames(request.mBlockFrames, std::to_string(request.mBlockFrames));
   // All or nothing: the render finishes every output in a temporary file, and only the
   // commit, when nothing else is left to fail, replaces any of them.
   FileRenderer renderer(module, request);

@@ -68,6 +68,10 @@ ParameterChange ParameterChangeTo(int64_t frame, const std::string& name, const 
 // value the parameter does not take (see HostParameter::CheckValue).
 double NormalizedValue(const HostParameter& parameter, const ParameterChange& change);
 
+// Throws UsageError when a host block of `frames` frames is outside 1 to
+// Instance::kMaxBlockFrames; `text` is the size as the command line wrote it, for the message.
+void CheckBlockFrames(int64_t frames, const std::string& text);
+
 // Renders the request: IN as far as it goes (a file or stream that ends before its header
 // says is rendered to its end, with a warning in the report). Throws UsageError for
 // impossible requests (OUT naming IN, an unknown parameter, a value outside its range, a

@@ -9,7 +9,6 @@
 #include "Commands.h"
 #include "FileRender.h"
 #include "HostErrors.h"
-#include "Instance.h"
 #include "Interrupt.h"
 #include "NumberText.h"
 #include "RenderCommand.h"
@@ -87,9 +86,7 @@ int RunRender(const RenderOptions& options)
   request.mMasterBypass = options.mMasterBypass;
   // Checked here as written: a whole number beyond int would not reach RenderFile's check.
   const int64_t block = WholeNumber(options.mBlock, "--block");
-  if (block < 1 || block > Instance::kMaxBlockFrames)
-    throw UsageError("--block " + options.mBlock + ": the block size must be 1 to " +
-                     std::to_string(Instance::kMaxBlockFrames));
+  CheckBlockFrames(block, options.mBlock);
   request.mBlockFrames = int(block);
   request.mCompensateLatency = !options.mNoCompensation;
   request.mLoadStatePath = options.mLoadState;
