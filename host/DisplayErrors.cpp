@@ -7,6 +7,7 @@
 #include <string>
 
 #include "HostErrors.h"
+#include "Interrupt.h"
 
 // X11 last: its macros clash with names in the headers above.
 #include <X11/Xlib.h>
@@ -21,9 +22,6 @@ std::atomic<bool> sErrorClaimed{false};
 std::atomic<bool> sErrorReady{false};
 char sErrorText[512];
 std::atomic<bool> sConnectionLost{false};
-// The file to remove when the connection is lost; written only while no path is set.
-char sTemporaryPath[4096];
-std::atomic<bool> sTemporaryPathSet{false};
 
 int OnError(Display* display, XErrorEvent* error)
 {
@@ -54,7 +52,7 @@ int OnError(Display* display, XErrorEvent* error)
   std::fprintf(stderr, "vuno-host: error: lost the connection to the X display %s\n",
                DisplayString(display));
   std::fflush(stderr);
-  if (sTemporaryPathSet) unlink(sTemporaryPath);
+  RemoveTemporaryFilesNow();
   _exit(kExitFailure); // Xlib cannot go on, and a normal exit would run the module's destructors
 }
 } // namespace
@@ -68,15 +66,6 @@ void InstallDisplayErrorHandlers()
 void CheckDisplayErrors()
 {
   if (sErrorReady) throw HostError(sErrorText);
-}
-
-void RemoveOnConnectionLoss(const std::string& path)
-{
-  sTemporaryPathSet = false;
-  if (path.empty() || path.size() >= sizeof(sTemporaryPath)) return;
-  path.copy(sTemporaryPath, path.size());
-  sTemporaryPath[path.size()] = '\0';
-  sTemporaryPathSet = true;
 }
 
 } // namespace vunohost

@@ -2,7 +2,7 @@
 // default handlers print several lines and end the process. Instead, the first protocol error
 // is kept and CheckDisplayErrors turns it into one HostError, so that the command ends the way
 // every failure does; a lost connection, after which Xlib cannot go on, prints one error line,
-// removes the command's temporary file and exits with 1 at once.
+// removes the registered temporary files (RegisterTemporaryFile) and exits with 1 at once.
 #pragma once
 
 #include <string>
@@ -14,9 +14,5 @@ namespace vunohost
 void InstallDisplayErrorHandlers();
 // Throws HostError naming the first X error once one arrived. Main thread.
 void CheckDisplayErrors();
-// The temporary file a lost connection removes on its way out, since no destructor runs then;
-// an empty path once it is gone (committed or removed). Main thread, set before the first
-// connection is opened.
-void RemoveOnConnectionLoss(const std::string& path);
 
 } // namespace vunohost

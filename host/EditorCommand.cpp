@@ -241,7 +241,6 @@ int RunEditor(const EditorOptions& options)
   if (!options.mScreenshot.empty())
   {
     screenshot = std::make_unique<PendingFile>(options.mScreenshot);
-    RemoveOnConnectionLoss(screenshot->TemporaryPath());
   }
 
   // The window system's answer for the whole process, before the module looks it up.
@@ -354,7 +353,6 @@ int RunEditor(const EditorOptions& options)
       if (!answer)
         throw HostError("the editor's window was closed before the screenshot was taken");
       WriteScreenshot(display, *answer, *screenshot);
-      RemoveOnConnectionLoss("");
     }
     guiOwner.reset(); // editor closed before the instance is released
     XDestroyWindow(display, window);

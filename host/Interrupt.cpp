@@ -1,6 +1,11 @@
 #include "Interrupt.h"
 
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
 #include <csignal>
+#include <cstring>
 
 #include "HostErrors.h"
 
@@ -18,11 +23,45 @@ const struct
     {SIGQUIT, "SIGQUIT"}, {SIGPIPE, "SIGPIPE"},
 };
 
-volatile std::sig_atomic_t sSignal = 0; // the first signal that arrived, 0 before
+// Written by the handler on whichever thread takes the signal, read by every thread.
+std::atomic<int> sSignal{0}; // the first signal that arrived, 0 before
+std::atomic<bool> sEndsProcess{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "a signal handler may only touch lock-free atomics");
+
+// The registered temporary files: a slot's path is written while the slot is free, then the
+// slot is marked in use, so that the handler reads only whole paths.
+char sTemporaryPaths[kMaxTemporaryFiles][PATH_MAX];
+std::atomic<bool> sTemporaryInUse[kMaxTemporaryFiles];
+
+const char* SignalName(int number)
+{
+  for (const auto& signal : kSignals)
+    if (signal.mNumber == number) return signal.mName;
+  return "a signal";
+}
+
+void WriteToStandardError(const char* text)
+{
+  for (size_t length = std::strlen(text); length > 0;)
+  {
+    const ssize_t written = write(STDERR_FILENO, text, length);
+    if (written <= 0) return;
+    text += written;
+    length -= size_t(written);
+  }
+}
 
 void OnInterrupt(int number)
 {
-  if (sSignal == 0) sSignal = number;
+  int none = 0;
+  sSignal.compare_exchange_strong(none, number);
+  if (!sEndsProcess) return;
+  RemoveTemporaryFilesNow();
+  WriteToStandardError("vuno-host: error: interrupted by ");
+  WriteToStandardError(SignalName(sSignal));
+  WriteToStandardError("; nothing was written\n");
+  _exit(kExitFailure);
 }
 } // namespace
 
@@ -30,8 +69,8 @@ void InstallInterruptHandler()
 {
   struct sigaction action = {};
   action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART; // blocking calls go on; the loops check the flag
+  sigfillset(&action.sa_mask); // one handler at a time: the first signal's line is printed
+  action.sa_flags = 0;         // no SA_RESTART: a blocking call returns, and the flag is seen
   for (const auto& signal : kSignals)
   {
     // A signal the parent ignores stays ignored (nohup, a shell's background job), as for any
@@ -41,6 +80,9 @@ void InstallInterruptHandler()
       continue;
     sigaction(signal.mNumber, &action, nullptr);
   }
+  // A file-size limit makes the write fail (EFBIG) instead of killing the process, so that
+  // its temporary file is removed and the message says so.
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool InterruptRequested()
@@ -50,14 +92,50 @@ bool InterruptRequested()
 
 std::string InterruptText()
 {
-  for (const auto& signal : kSignals)
-    if (signal.mNumber == sSignal) return std::string("interrupted by ") + signal.mName;
-  return "interrupted";
+  return std::string("interrupted by ") + SignalName(sSignal);
 }
 
 void CheckInterrupt()
 {
   if (InterruptRequested()) throw HostError(InterruptText() + "; nothing was written");
+}
+
+void RegisterTemporaryFile(const std::string& path)
+{
+  if (path.empty() || path.size() >= PATH_MAX) return;
+  for (int slot = 0; slot < kMaxTemporaryFiles; ++slot)
+    if (!sTemporaryInUse[slot])
+    {
+      path.copy(sTemporaryPaths[slot], path.size());
+      sTemporaryPaths[slot][path.size()] = '\0';
+      sTemporaryInUse[slot] = true;
+      return;
+    }
+}
+
+void ForgetTemporaryFile(const std::string& path)
+{
+  for (int slot = 0; slot < kMaxTemporaryFiles; ++slot)
+    if (sTemporaryInUse[slot] && path == sTemporaryPaths[slot]) sTemporaryInUse[slot] = false;
+}
+
+void RemoveTemporaryFilesNow()
+{
+  for (int slot = 0; slot < kMaxTemporaryFiles; ++slot)
+    if (sTemporaryInUse[slot]) unlink(sTemporaryPaths[slot]);
+}
+
+SignalEndsProcess::SignalEndsProcess()
+{
+  sEndsProcess = true; // from here the handler ends the process; one before is seen here
+  if (!InterruptRequested()) return;
+  sEndsProcess = false;
+  CheckInterrupt();
+}
+
+SignalEndsProcess::~SignalEndsProcess()
+{
+  sEndsProcess = false;
 }
 
 } // namespace vunohost

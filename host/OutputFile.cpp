@@ -35,8 +35,6 @@ mode_t CurrentUmask()
 }
 
 constexpr int kMaxLinkHops = 40; // as the kernel's own limit for a path
-constexpr int kWaitMilliseconds =
-    50; // between looks at the interrupt flag while a pipe is full or unread
 
 // The path a chain of symbolic links ends at, as the kernel would follow it for a write (a
 // relative target is read from the link's folder, so that `..` in it is the kernel's); the
@@ -94,7 +92,7 @@ void WriteAll(int descriptor, const uint8_t* bytes, size_t size, const std::stri
     {
       if (InterruptRequested()) throw HostError(InterruptText() + " while writing " + path);
       pollfd ready{descriptor, POLLOUT, 0};
-      poll(&ready, 1, kWaitMilliseconds);
+      poll(&ready, 1, kInterruptPollMilliseconds);
       continue;
     }
     throw HostError("cannot write " + path + ": " +
@@ -113,7 +111,7 @@ int OpenForWritingInto(const std::string& path, bool fifo)
     if (errno == EINTR) continue;
     if (errno != ENXIO || !fifo) throw HostError("cannot write " + path + ": " + SystemError());
     if (InterruptRequested()) throw HostError(InterruptText());
-    poll(nullptr, 0, kWaitMilliseconds);
+    poll(nullptr, 0, kInterruptPollMilliseconds);
   }
 }
 
@@ -189,12 +187,14 @@ PendingFile::PendingFile(const std::string& destination)
     throw HostError("cannot write " + destination + ": cannot create " + place + " (" +
                     SystemError() + ")");
   mTemporaryPath = pattern;
+  RegisterTemporaryFile(mTemporaryPath);
 }
 
 PendingFile::~PendingFile()
 {
   if (mDescriptor >= 0) close(mDescriptor);
   if (!mRenamed) unlink(mTemporaryPath.c_str());
+  ForgetTemporaryFile(mTemporaryPath);
 }
 
 int PendingFile::WritingDescriptor()
@@ -276,6 +276,7 @@ void PendingFile::Replace()
   if (rename(mTemporaryPath.c_str(), mTarget.c_str()) != 0)
     throw HostError("cannot write " + mDestination + ": " + SystemError());
   mRenamed = true;
+  ForgetTemporaryFile(mTemporaryPath);
 }
 
 void PendingFile::CopyIntoDestination()
