@@ -213,138 +213,232 @@ void WriteScreenshot(Display* display, const XClientMessageEvent& answer, Pendin
   file.Commit(); // which honours a signal that came meanwhile
 }
 
-int RunEditor(const EditorOptions& options)
+// The command line's settings, checked and read before anything is opened.
+struct EditorSettings
 {
-  std::optional<long> dpi;
+  std::optional<long> mDpi;
+  std::optional<float> mScale;
+  std::optional<std::vector<uint8_t>> mState; // the --load-state file's bytes
+};
+
+EditorSettings ReadSettings(const EditorOptions& options)
+{
+  EditorSettings settings;
   if (options.mDpi)
   {
     const int64_t value = WholeNumber(*options.mDpi, "--dpi");
     if (value < 24 || value > 960)
       throw UsageError("--dpi " + *options.mDpi + ": expected 24 to 960");
-    dpi = long(value);
+    settings.mDpi = long(value);
   }
-  std::optional<float> scale;
   if (options.mScale)
   {
     const double value = DecimalNumber(*options.mScale, "--scale");
     if (!(value > 0.0)) throw UsageError("--scale: expected a positive number");
     // The editor limits the scale to its range; one beyond a float's is as far beyond it.
-    scale = float(std::fmin(value, double(std::numeric_limits<float>::max())));
+    settings.mScale = float(std::fmin(value, double(std::numeric_limits<float>::max())));
   }
   CheckOutputIsNotAnother({"--screenshot", options.mScreenshot},
                           {{"the --load-state file", options.mLoadState}});
-  std::vector<uint8_t> state;
-  if (!options.mLoadState.empty()) state = ReadStateFile(options.mLoadState);
+  if (!options.mLoadState.empty()) settings.mState = ReadStateFile(options.mLoadState);
+  return settings;
+}
 
-  // Made first: a screenshot that cannot be written is found before the editor opens.
-  std::unique_ptr<PendingFile> screenshot;
-  if (!options.mScreenshot.empty())
-  {
-    screenshot = std::make_unique<PendingFile>(options.mScreenshot);
-  }
+using DisplayConnection = std::unique_ptr<Display, int (*)(Display*)>;
 
-  // The window system's answer for the whole process, before the module looks it up.
-  if (options.mNoDpiFunction) setenv(win32::kNoDpiFunctionVariable, "1", 1);
+DisplayConnection OpenDisplay()
+{
   InstallDisplayErrorHandlers();
+  // A display that accepts the connection and never answers keeps Xlib waiting, deaf to the
+  // interrupt flag: a signal meanwhile ends the process from its handler.
+  const SignalEndsProcess untilConnected;
   Display* display = XOpenDisplay(nullptr);
   if (!display)
     throw HostError(std::string("cannot open the X display ") +
                     (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(DISPLAY is not set)"));
-  std::unique_ptr<Display, int (*)(Display*)> displayOwner(display, XCloseDisplay);
+  return DisplayConnection(display, XCloseDisplay);
+}
 
+// The plug-in's editor in a host window: an instance, the effect's GUI object initialised with
+// it, attached to a view container around the window. Main thread.
+class HostedEditor
+{
+public:
+  // Opens the editor with the settings applied. Throws HostError and UsageError.
+  HostedEditor(Display* display, const std::shared_ptr<Module>& module,
+               const EditorSettings& settings, const EditorOptions& options);
+  ~HostedEditor();
+  HostedEditor(const HostedEditor&) = delete;
+  HostedEditor& operator=(const HostedEditor&) = delete;
+
+  // Asks the view for its pixels (see RequestPrint). Throws HostError.
+  void RequestScreenshot();
+  // Pumps the GUI loop and the instance's timer until the window is closed, a signal came or
+  // the view answered a print request; returns the answer.
+  std::optional<XClientMessageEvent> Run(bool waitingForScreenshot);
+  // Closes the editor before the instance is released, and the host window. Throws HostError.
+  void Close();
+
+private:
+  void CreateEditor(const Module& module);
+  void ApplySettings(const EditorSettings& settings, const EditorOptions& options);
+  void CreateWindow(const EditorSettings& settings);
+  void AttachView();
+
+  Display* mDisplay;
+  Instance mInstance;
+  // Before the editor: the container outlives the view it holds, on every way out.
+  HostViewContainer mContainer;
+  std::unique_ptr<AAX_IEffectGUI, void (*)(AAX_IEffectGUI*)> mGui;
+  AAX_Point mSize;
+  Window mWindow = 0;
+  Atom mProtocols = 0, mDeleteWindow = 0, mPrinted = 0;
+};
+
+HostedEditor::HostedEditor(Display* display, const std::shared_ptr<Module>& module,
+                           const EditorSettings& settings, const EditorOptions& options)
+    : mDisplay(display), mInstance(module, ComponentForChannels(*module, 2), 48000.0f),
+      mContainer(display), mGui(nullptr,
+                                [](AAX_IEffectGUI* gui)
+                                {
+                                  gui->SetViewContainer(nullptr);
+                                  gui->Uninitialize();
+                                  gui->Release();
+                                })
+{
+  if (settings.mState) mInstance.LoadState(*settings.mState);
+  CreateEditor(*module);
+  ApplySettings(settings, options);
+  CreateWindow(settings);
+  AttachView();
+}
+
+HostedEditor::~HostedEditor()
+{
+  mGui.reset();
+  if (mWindow) XDestroyWindow(mDisplay, mWindow);
+}
+
+void HostedEditor::CreateEditor(const Module& module)
+{
+  const auto createGUI = reinterpret_cast<AAX_CCreateEffectGUIProc>(
+      module.Package().mEffects.front().ProcPtr(AAX_eProcPtrID_Create_EffectGUI));
+  if (!createGUI) throw HostError("the effect registered no editor procedure (1)");
+  AAX_IEffectGUI* gui = createGUI();
+  if (!gui) throw HostError("the editor procedure created no editor");
+  gui->AddRef();
+  mGui.reset(gui);
+  if (gui->Initialize(&mInstance.Effect()) != AAX_SUCCESS)
+    throw HostError("the editor failed to initialise");
+  gui->GetViewSize(&mSize);
+}
+
+void HostedEditor::ApplySettings(const EditorSettings& settings, const EditorOptions& options)
+{
+  if (settings.mScale) RestoreDrawScale(mInstance, *settings.mScale, mSize);
+  for (const std::string& setting : options.mSet)
+    ApplySetting(mInstance, setting);
+  mInstance.Idle();
+}
+
+void HostedEditor::CreateWindow(const EditorSettings& settings)
+{
+  mWindow = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0,
+                                unsigned(std::max(1.0f, mSize.horz)),
+                                unsigned(std::max(1.0f, mSize.vert)), 0, 0, 0);
+  XStoreName(mDisplay, mWindow, "VUNO");
+  mProtocols = XInternAtom(mDisplay, "WM_PROTOCOLS", False);
+  mDeleteWindow = XInternAtom(mDisplay, "WM_DELETE_WINDOW", False);
+  mPrinted = XInternAtom(mDisplay, iplug::igraphics::kPrintReplyAtom, False);
+  XSetWMProtocols(mDisplay, mWindow, &mDeleteWindow, 1);
+  if (settings.mDpi)
+    XChangeProperty(mDisplay, mWindow, XInternAtom(mDisplay, win32::kDpiWindowProperty, False),
+                    XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&*settings.mDpi), 1);
+  XMapWindow(mDisplay, mWindow);
+  XSync(mDisplay, False);
+}
+
+void HostedEditor::AttachView()
+{
+  mContainer.SetWindow(mWindow);
+  if (mGui->SetViewContainer(&mContainer) != AAX_SUCCESS)
+    throw HostError("the editor refused the view");
+  mGui->GetViewSize(&mSize);
+  mContainer.Fit(mSize);
+  XSync(mDisplay, False);
+  CheckDisplayErrors();
+}
+
+void HostedEditor::RequestScreenshot()
+{
+  const Window view = ViewWindow(mDisplay, mWindow);
+  if (!view) throw HostError("the plug-in opened no view to take a screenshot of");
+  RequestPrint(mDisplay, view, mWindow);
+}
+
+std::optional<XClientMessageEvent> HostedEditor::Run(bool waitingForScreenshot)
+{
+  const auto opened = std::chrono::steady_clock::now();
+  auto nextIdle = opened;
+  bool closed = false;
+  std::optional<XClientMessageEvent> answer;
+  while (!closed && !answer && !InterruptRequested())
+  {
+    while (XPending(mDisplay))
+    {
+      XEvent event;
+      XNextEvent(mDisplay, &event);
+      if (event.type != ClientMessage) continue;
+      if (event.xclient.message_type == mPrinted) answer = event.xclient;
+      if (event.xclient.message_type == mProtocols &&
+          Atom(event.xclient.data.l[0]) == mDeleteWindow)
+        closed = true;
+    }
+    if (answer) break;
+    mGui->TimerWakeup();
+    CheckDisplayErrors();
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= nextIdle)
+    {
+      mInstance.Idle();
+      nextIdle = now + kIdleInterval;
+    }
+    if (waitingForScreenshot && now - opened > kScreenshotTimeout)
+      throw HostError("the editor drew no frame for the screenshot within " +
+                      std::to_string(std::chrono::seconds(kScreenshotTimeout).count()) + " s");
+    pollfd wait{ConnectionNumber(mDisplay), POLLIN, 0};
+    poll(&wait, 1, int(kPumpInterval.count()));
+  }
+  return answer;
+}
+
+void HostedEditor::Close()
+{
+  mGui.reset();
+  XDestroyWindow(mDisplay, mWindow);
+  mWindow = 0;
+  XSync(mDisplay, False);
+  CheckDisplayErrors();
+}
+
+int RunEditor(const EditorOptions& options)
+{
+  // Before any file is read or made: a signal from here on removes what was made.
   InstallInterruptHandler();
+  const EditorSettings settings = ReadSettings(options);
+  // Made first: a screenshot that cannot be written is found before the editor opens.
+  std::unique_ptr<PendingFile> screenshot;
+  if (!options.mScreenshot.empty()) screenshot = std::make_unique<PendingFile>(options.mScreenshot);
+
+  // The window system's answer for the whole process, before the module looks it up.
+  if (options.mNoDpiFunction) setenv(win32::kNoDpiFunctionVariable, "1", 1);
+  const DisplayConnection display = OpenDisplay();
   std::shared_ptr<Module> module = LoadModule(options.mModule);
   {
-    Instance instance(module, ComponentForChannels(*module, 2), 48000.0f);
-    if (!options.mLoadState.empty()) instance.LoadState(state);
-    // Before the editor: the container outlives the view it holds, on every way out.
-    HostViewContainer container(display);
-
-    const auto createGUI = reinterpret_cast<AAX_CCreateEffectGUIProc>(
-        module->Package().mEffects.front().ProcPtr(AAX_eProcPtrID_Create_EffectGUI));
-    if (!createGUI) throw HostError("the effect registered no editor procedure (1)");
-    AAX_IEffectGUI* gui = createGUI();
-    if (!gui) throw HostError("the editor procedure created no editor");
-    gui->AddRef();
-    std::unique_ptr<AAX_IEffectGUI, void (*)(AAX_IEffectGUI*)> guiOwner(gui,
-                                                                        [](AAX_IEffectGUI* g)
-                                                                        {
-                                                                          g->SetViewContainer(
-                                                                              nullptr);
-                                                                          g->Uninitialize();
-                                                                          g->Release();
-                                                                        });
-    if (gui->Initialize(&instance.Effect()) != AAX_SUCCESS)
-      throw HostError("the editor failed to initialise");
-
-    AAX_Point size;
-    gui->GetViewSize(&size);
-    if (scale) RestoreDrawScale(instance, *scale, size);
-    for (const std::string& setting : options.mSet)
-      ApplySetting(instance, setting);
-    instance.Idle();
-
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
-                                              unsigned(std::max(1.0f, size.horz)),
-                                              unsigned(std::max(1.0f, size.vert)), 0, 0, 0);
-    XStoreName(display, window, "VUNO");
-    const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
-    Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
-    XSetWMProtocols(display, window, &deleteWindow, 1);
-    if (dpi)
-      XChangeProperty(display, window, XInternAtom(display, win32::kDpiWindowProperty, False),
-                      XA_CARDINAL, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(&*dpi), 1);
-    XMapWindow(display, window);
-    XSync(display, False);
-
-    container.SetWindow(window);
-    if (gui->SetViewContainer(&container) != AAX_SUCCESS)
-      throw HostError("the editor refused the view");
-    gui->GetViewSize(&size);
-    container.Fit(size);
-    XSync(display, False);
-    CheckDisplayErrors();
-
-    const Atom printed = XInternAtom(display, iplug::igraphics::kPrintReplyAtom, False);
-    if (screenshot)
-    {
-      const Window view = ViewWindow(display, window);
-      if (!view) throw HostError("the plug-in opened no view to take a screenshot of");
-      RequestPrint(display, view, window);
-    }
-
-    const auto opened = std::chrono::steady_clock::now();
-    auto nextIdle = opened;
-    bool closed = false;
-    std::optional<XClientMessageEvent> answer;
-    while (!closed && !answer && !InterruptRequested())
-    {
-      while (XPending(display))
-      {
-        XEvent event;
-        XNextEvent(display, &event);
-        if (event.type != ClientMessage) continue;
-        if (event.xclient.message_type == printed) answer = event.xclient;
-        if (event.xclient.message_type == protocols &&
-            Atom(event.xclient.data.l[0]) == deleteWindow)
-          closed = true;
-      }
-      if (answer) break;
-      gui->TimerWakeup();
-      CheckDisplayErrors();
-      const auto now = std::chrono::steady_clock::now();
-      if (now >= nextIdle)
-      {
-        instance.Idle();
-        nextIdle = now + kIdleInterval;
-      }
-      if (screenshot && now - opened > kScreenshotTimeout)
-        throw HostError("the editor drew no frame for the screenshot within " +
-                        std::to_string(std::chrono::seconds(kScreenshotTimeout).count()) + " s");
-      pollfd wait{ConnectionNumber(display), POLLIN, 0};
-      poll(&wait, 1, int(kPumpInterval.count()));
-    }
+    HostedEditor editor(display.get(), module, settings, options);
+    if (screenshot) editor.RequestScreenshot();
+    const std::optional<XClientMessageEvent> answer = editor.Run(screenshot != nullptr);
     if (screenshot)
     {
       // Interactive, a signal or the window manager closes the editor; before the screenshot
@@ -352,12 +446,9 @@ int RunEditor(const EditorOptions& options)
       CheckInterrupt();
       if (!answer)
         throw HostError("the editor's window was closed before the screenshot was taken");
-      WriteScreenshot(display, *answer, *screenshot);
+      WriteScreenshot(display.get(), *answer, *screenshot);
     }
-    guiOwner.reset(); // editor closed before the instance is released
-    XDestroyWindow(display, window);
-    XSync(display, False);
-    CheckDisplayErrors();
+    editor.Close();
   }
   UnloadModule(module);
   return kExitSuccess;

@@ -1,8 +1,10 @@
 // The stand-in host's editor command, run as a program on a private Xvfb display: the
 // screenshot is exactly the plug-in's view (its size follows the DPI, the draw scale and a
 // restored geometry), and failures end with one line and the documented exit code.
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -383,4 +385,49 @@ TEST_F(HostEditorCommand, DisplayFailuresEndWithOneLine)
   }
 }
 
+} // namespace
+
+namespace
+{
+// A signal while the X library waits for a display that took the connection and never answers:
+// the screenshot's file is made before the connection, and the command still ends at once,
+// with one line, exit code 1, and no file left.
+TEST_F(HostEditorCommand, ASignalWhileTheDisplayDoesNotAnswerEndsTheCommand)
+{
+  std::string name;
+  const int listener = vuno_test::ListenAsDisplay(name);
+  ASSERT_GE(listener, 0) << "no display number for the silent display";
+  const pid_t shell = StartHost("--screenshot '" + PathOf("shot.png") + "'", "DISPLAY=" + name);
+  ASSERT_GT(shell, 0);
+  pollfd connecting{listener, POLLIN, 0};
+  ASSERT_EQ(poll(&connecting, 1, 10000), 1) << "the host did not connect";
+  const int client = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(client, 0);
+  // Its set-up request has come: it waits for the answer.
+  char request[12];
+  ASSERT_EQ(recv(client, request, sizeof(request), MSG_WAITALL), ssize_t(sizeof(request)));
+  ucred peer{};
+  socklen_t length = sizeof(peer);
+  ASSERT_EQ(getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &length), 0);
+  ASSERT_EQ(kill(peer.pid, SIGTERM), 0);
+
+  int status = -1;
+  const bool ended =
+      vuno_test::WaitUntil([&] { return waitpid(shell, &status, WNOHANG) == shell; });
+  if (!ended)
+  {
+    kill(peer.pid, SIGKILL);
+    waitpid(shell, &status, 0);
+  }
+  close(client);
+  close(listener);
+  ASSERT_TRUE(ended) << "the host went on waiting after SIGTERM";
+  const HostRun run = Finished(status);
+  EXPECT_EQ(run.mExitCode, 1) << run.mErrors;
+  EXPECT_EQ(run.mErrors, "vuno-host: error: interrupted by SIGTERM; nothing was written\n");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(mDirectory))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"stderr.txt"});
+}
 } // namespace

@@ -26,33 +26,54 @@
 namespace vuno_test
 {
 
+// The socket of an X display's name (":5"), and its abstract address (the one Xlib tries first).
+inline std::string DisplaySocketName(const std::string& number)
+{
+  return "/tmp/.X11-unix/X" + number;
+}
+inline sockaddr_un AbstractAddress(const std::string& name)
+{
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  name.copy(address.sun_path + 1, sizeof(address.sun_path) - 2);
+  return address;
+}
+inline socklen_t AddressLength(const sockaddr_un& address)
+{
+  return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + strnlen(address.sun_path + 1, 100));
+}
+
+// A socket listening as an X display of its own, at a number far above those Xvfb -displayfd
+// picks first; `name` is set to it (":640"). -1 when no number could be taken.
+inline int ListenAsDisplay(std::string& name)
+{
+  for (int number = 640; number < 1000; ++number)
+  {
+    struct stat status;
+    if (stat(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), &status) == 0) continue;
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un address = AbstractAddress(DisplaySocketName(std::to_string(number)));
+    if (bind(listener, reinterpret_cast<const sockaddr*>(&address), AddressLength(address)) == 0 &&
+        listen(listener, 16) == 0)
+    {
+      name = ":" + std::to_string(number);
+      return listener;
+    }
+    close(listener);
+  }
+  return -1;
+}
+
 class XConnectionRelay
 {
 public:
   // `display` is the real one (":5"). The hook gets the process id of the first connection's
   // client; it runs on a thread of the relay.
   XConnectionRelay(const std::string& display, size_t bytes, std::function<void(pid_t)> hook)
-      : mRealName(SocketName(display.substr(1))), mHookBytes(bytes), mHook(std::move(hook))
+      : mRealName(DisplaySocketName(display.substr(1))), mHookBytes(bytes), mHook(std::move(hook))
   {
     if (pipe(mWake) != 0) return;
-    // Display numbers far above those Xvfb -displayfd picks first.
-    for (int number = 640; number < 1000 && mListener < 0; ++number)
-    {
-      const std::string name = ":" + std::to_string(number);
-      struct stat status;
-      if (stat(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), &status) == 0) continue;
-      const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      const sockaddr_un address = AbstractAddress(SocketName(std::to_string(number)));
-      if (bind(listener, reinterpret_cast<const sockaddr*>(&address), AddressLength(address)) ==
-              0 &&
-          listen(listener, 16) == 0)
-      {
-        mListener = listener;
-        mName = name;
-      }
-      else
-        close(listener);
-    }
+    mListener = ListenAsDisplay(mName);
     if (mListener >= 0) mAcceptor = std::thread([this] { Accept(); });
   }
 
@@ -83,19 +104,6 @@ public:
   }
 
 private:
-  static std::string SocketName(const std::string& number) { return "/tmp/.X11-unix/X" + number; }
-  static sockaddr_un AbstractAddress(const std::string& name)
-  {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    name.copy(address.sun_path + 1, sizeof(address.sun_path) - 2);
-    return address;
-  }
-  static socklen_t AddressLength(const sockaddr_un& address)
-  {
-    return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + strnlen(address.sun_path + 1, 100));
-  }
-
   void Accept()
   {
     for (;;)

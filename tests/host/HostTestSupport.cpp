@@ -111,6 +111,9 @@ HostProcess::HostProcess(const std::vector<std::string>& arguments,
 
 HostProcess::~HostProcess()
 {
+  // A test that stopped early (a failed assertion) may leave the host blocked on one of the
+  // test's own FIFOs or pipes: end it rather than wait forever.
+  if (mPid > 0) kill(mPid, SIGKILL);
   if (mPid > 0) Wait();
 }
 

@@ -55,7 +55,7 @@ public:
   // as its standard input instead of /dev/null.
   HostProcess(const std::vector<std::string>& arguments, const std::function<void()>& prepare,
               int input = -1);
-  ~HostProcess(); // waits for it when Wait was not called
+  ~HostProcess(); // kills and reaps it when Wait was not called
   HostProcess(const HostProcess&) = delete;
   HostProcess& operator=(const HostProcess&) = delete;
 
