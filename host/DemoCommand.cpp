@@ -8,6 +8,7 @@
 #include "Commands.h"
 #include "DrumPattern.h"
 #include "HostErrors.h"
+#include "Interrupt.h"
 #include "RenderCommand.h"
 
 namespace vunohost
@@ -43,6 +44,8 @@ std::string LevelsLine(const std::string& name, const SignalLevels& levels)
 
 int RunDemo(const std::string& folder, const std::string& modulePath)
 {
+  // Before input.wav is made: a signal from here on removes what was made.
+  InstallInterruptHandler();
   MakeFolders(folder);
   const std::string base = folder.back() == '/' ? folder : folder + "/";
   const std::string inputPath = base + "input.wav";
