@@ -17,4 +17,8 @@ namespace vunohost
 void WriteAll(int descriptor, const uint8_t* bytes, size_t size, const std::string& name,
               uint64_t& done);
 
+// Copies the first `size` bytes of a regular file into the descriptor as WriteAll writes them
+// (a pipe is spliced into, without copying). Throws HostError as WriteAll.
+void CopyInto(int file, uint64_t size, int descriptor, const std::string& name, uint64_t& done);
+
 } // namespace vunohost

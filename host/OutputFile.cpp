@@ -416,16 +416,7 @@ std::string PendingFile::WrittenText() const
 // Copies the finished file into the destination's descriptor, from its offset.
 void PendingFile::FeedInto(int destination)
 {
-  std::vector<uint8_t> buffer(1u << 16);
-  for (uint64_t offset = 0;;)
-  {
-    const ssize_t got = pread(mDescriptor, buffer.data(), buffer.size(), off_t(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) throw HostError("cannot read back " + mTemporaryPath + ": " + SystemError());
-    if (got == 0) break;
-    WriteAll(destination, buffer.data(), size_t(got), mDestination, mCopiedBytes);
-    offset += uint64_t(got);
-  }
+  CopyInto(mDescriptor, mBytes, destination, mDestination, mCopiedBytes);
   if (mKind == Kind::kIntoDescriptor) mPlaced = Placed::kWritten;
 }
 
