@@ -158,8 +158,68 @@ WavContainer ContainerFor(int64_t frames, int channels)
   return frames > WavMaxFrames(channels) ? WavContainer::kRF64 : WavContainer::kWav;
 }
 
+// libsndfile writes through these calls, so that a write that fails keeps the system's reason
+// (it would give its own "System error"). They return what was done, never throw.
+struct AudioWriter::Sink
+{
+  int mDescriptor = -1;
+  int mError = 0; // the first errno of a failed call, 0 while none failed
+
+  static Sink& Of(void* user) { return *static_cast<Sink*>(user); }
+  void Failed()
+  {
+    if (mError == 0) mError = errno;
+  }
+  static sf_count_t Length(void* user)
+  {
+    struct stat status;
+    if (fstat(Of(user).mDescriptor, &status) == 0) return status.st_size;
+    Of(user).Failed();
+    return -1;
+  }
+  static sf_count_t Seek(sf_count_t offset, int whence, void* user)
+  {
+    const off_t at = lseek(Of(user).mDescriptor, off_t(offset), whence);
+    if (at < 0) Of(user).Failed();
+    return at;
+  }
+  static sf_count_t Tell(void* user) { return Seek(0, SEEK_CUR, user); }
+  static sf_count_t Read(void* bytes, sf_count_t count, void* user)
+  {
+    sf_count_t done = 0;
+    while (done < count)
+    {
+      const ssize_t got =
+          read(Of(user).mDescriptor, static_cast<char*>(bytes) + done, size_t(count - done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) Of(user).Failed();
+      if (got <= 0) break;
+      done += got;
+    }
+    return done;
+  }
+  static sf_count_t Write(const void* bytes, sf_count_t count, void* user)
+  {
+    sf_count_t done = 0;
+    while (done < count)
+    {
+      const ssize_t written =
+          write(Of(user).mDescriptor, static_cast<const char*>(bytes) + done, size_t(count - done));
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0)
+      {
+        if (written == 0) errno = EIO;
+        Of(user).Failed();
+        break;
+      }
+      done += written;
+    }
+    return done;
+  }
+};
+
 AudioWriter::AudioWriter(PendingFile& file, int sampleRate, int channels, int64_t expectedFrames)
-    : mPath(file.Destination()), mChannels(channels)
+    : mPath(file.Destination()), mSink(std::make_unique<Sink>()), mChannels(channels)
 {
   const WavContainer container = ContainerFor(expectedFrames, channels);
   mMaxFrames = container == WavContainer::kWav ? WavMaxFrames(channels) : INT64_MAX;
@@ -168,18 +228,21 @@ AudioWriter::AudioWriter(PendingFile& file, int sampleRate, int channels, int64_
   info.channels = channels;
   info.format =
       (container == WavContainer::kWav ? SF_FORMAT_WAV : SF_FORMAT_RF64) | SF_FORMAT_FLOAT;
-  const int descriptor = file.WritingDescriptor();
-  mFile = sf_open_fd(descriptor, SFM_WRITE, &info, SF_TRUE);
+  mSink->mDescriptor = file.WritingDescriptor();
+  SF_VIRTUAL_IO io = {Sink::Length, Sink::Seek, Sink::Read, Sink::Write, Sink::Tell};
+  mFile = sf_open_virtual(&io, SFM_WRITE, &info, mSink.get());
   if (!mFile)
   {
-    close(descriptor);
-    throw HostError("cannot write " + mPath + ": " + sf_strerror(nullptr));
+    const std::string reason = mSink->mError ? std::strerror(mSink->mError) : sf_strerror(nullptr);
+    close(mSink->mDescriptor);
+    throw HostError("cannot write " + mPath + ": " + reason);
   }
 }
 
 AudioWriter::~AudioWriter()
 {
   if (mFile) sf_close(mFile);
+  if (mSink->mDescriptor >= 0) close(mSink->mDescriptor);
 }
 
 void AudioWriter::Write(const float* const* channels, int frames)
@@ -193,18 +256,25 @@ void AudioWriter::Write(const float* const* channels, int frames)
   for (int i = 0; i < frames; ++i)
     for (int c = 0; c < mChannels; ++c)
       mInterleaved[size_t(i) * size_t(mChannels) + size_t(c)] = channels[c][i];
-  if (sf_writef_float(mFile, mInterleaved.data(), frames) != frames)
-    throw HostError("cannot write " + mPath + ": " + sf_strerror(mFile));
+  if (sf_writef_float(mFile, mInterleaved.data(), frames) != frames || mSink->mError)
+    throw HostError("cannot write " + mPath + ": " +
+                    (mSink->mError ? std::strerror(mSink->mError) : sf_strerror(mFile)));
 }
 
 void AudioWriter::Close()
 {
   SNDFILE* file = mFile;
   mFile = nullptr;
-  sf_write_sync(file);
   const int error = sf_error(file);
-  if (sf_close(file) != 0 || error != SF_ERR_NO_ERROR)
-    throw HostError("cannot write " + mPath + ": " + sf_error_number(error));
+  const int closed = sf_close(file); // writes the header's sizes
+  // On disk before it may replace a file.
+  if (mSink->mError == 0 && fsync(mSink->mDescriptor) != 0) mSink->Failed();
+  if (close(mSink->mDescriptor) != 0) mSink->Failed();
+  mSink->mDescriptor = -1;
+  if (mSink->mError) throw HostError("cannot write " + mPath + ": " + std::strerror(mSink->mError));
+  if (closed != 0 || error != SF_ERR_NO_ERROR)
+    throw HostError("cannot write " + mPath + ": " +
+                    sf_error_number(error != SF_ERR_NO_ERROR ? error : closed));
 }
 
 // ---- whole files

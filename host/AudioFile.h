@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,13 +75,17 @@ public:
   AudioWriter(const AudioWriter&) = delete;
   AudioWriter& operator=(const AudioWriter&) = delete;
 
-  // Writes `frames` frames of channels[c]. Throws HostError (a full disk, ...).
+  // Writes `frames` frames of channels[c]. Throws HostError with the system's reason (a full
+  // disk, a file-size limit, ...).
   void Write(const float* const* channels, int frames);
   // Finishes the file's header and closes it. Throws HostError.
   void Close();
 
+  struct Sink; // where libsndfile's writes go, and why one failed
+
 private:
   std::string mPath;
+  std::unique_ptr<Sink> mSink;
   SNDFILE* mFile = nullptr;
   int mChannels;
   int64_t mFrames = 0; // written so far

@@ -444,6 +444,7 @@ RenderReport FileRenderer::Commit()
 {
   std::vector<PendingFile*> outputs = {mAlignedFile ? &*mAlignedFile : &*mRawFile};
   if (mStateFile) outputs.push_back(&*mStateFile);
+  outputs.insert(outputs.end(), mRequest.mCommitWith.begin(), mRequest.mCommitWith.end());
   PendingFile::CommitAll(outputs);
 
   RenderReport report;
@@ -473,7 +474,19 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
   // All or nothing: the render finishes every output in a temporary file, and only the
   // commit, when nothing else is left to fail, replaces any of them.
   FileRenderer renderer(module, request);
-  renderer.Render();
+  try
+  {
+    renderer.Render();
+  }
+  catch (const HostError& error)
+  {
+    // Only the temporary files were written; a message that says what was (a signal's) stays.
+    const std::string message = error.what();
+    if (message.find("; nothing was written") != std::string::npos ||
+        message.find("; what was written: ") != std::string::npos)
+      throw;
+    throw HostError(message + "; nothing was written");
+  }
   return renderer.Commit();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Module.h"
+#include "OutputFile.h"
 
 namespace vunohost
 {
@@ -39,6 +40,8 @@ struct RenderRequest
   bool mCompensateLatency = true; // shift OUT by the final latency, flushing with zeros
   std::string mLoadStatePath;     // empty: none
   std::string mSaveStatePath;     // empty: none
+  // Finished files of the caller's committed along with OUT and the state, all or nothing.
+  std::vector<PendingFile*> mCommitWith;
   // Called after every block of IN with the frames done so far, IN's length as its header
   // gives it (at least the frames done; 0 when it gives none) and its rate; may be empty.
   std::function<void(int64_t done, int64_t frames, int sampleRate)> mProgress;
@@ -76,8 +79,9 @@ void CheckBlockFrames(int64_t frames, const std::string& text);
 // says is rendered to its end, with a warning in the report). Throws UsageError for
 // impossible requests (OUT naming IN, an unknown parameter, a value outside its range, a
 // change past the end of the file, a bad block size) and HostError for files and module
-// failures. OUT and the saved state are replaced only when the whole render succeeded, and
-// then both.
+// failures; a failure once the outputs are made says that nothing was written, or what was.
+// OUT, the saved state and mCommitWith are replaced only when the whole render succeeded, and
+// then all of them.
 RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderRequest& request);
 
 // The index of the module's component for a file of `channels` channels; throws HostError

@@ -1,20 +1,25 @@
 #include "OutputFile.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <utility>
 
+#include "DescriptorWrite.h"
 #include "HostErrors.h"
 #include "Interrupt.h"
+#include "OutputPath.h"
 
 namespace vunohost
 {
@@ -34,35 +39,6 @@ mode_t CurrentUmask()
   return mask;
 }
 
-constexpr int kMaxLinkHops = 40; // as the kernel's own limit for a path
-
-// The path a chain of symbolic links ends at, as the kernel would follow it for a write (a
-// relative target is read from the link's folder, so that `..` in it is the kernel's); the
-// last one may name nothing yet. Nothing for a chain longer than the kernel follows.
-std::optional<std::string> FollowLinks(const std::string& path)
-{
-  std::string current = path;
-  for (int hop = 0; hop < kMaxLinkHops; ++hop)
-  {
-    std::vector<char> target(PATH_MAX + 1);
-    const ssize_t length = readlink(current.c_str(), target.data(), target.size() - 1);
-    if (length <= 0) return current; // not a link, or nothing there: the chain ends here
-    std::string next(target.data(), size_t(length));
-    const size_t slash = current.rfind('/');
-    if (next[0] != '/' && slash != std::string::npos) next = current.substr(0, slash + 1) + next;
-    current = next;
-  }
-  return std::nullopt;
-}
-
-// A path's folder ("." for none; "/" for the root's files) and its last name.
-std::pair<std::string, std::string> SplitPath(const std::string& path)
-{
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
-}
-
 // Throws HostError when this user may not open the existing file for writing, as a shell's
 // redirection would refuse it.
 void CheckWritable(const std::string& path, const std::string& destination)
@@ -71,33 +47,14 @@ void CheckWritable(const std::string& path, const std::string& destination)
     throw HostError("cannot write " + destination + ": " + SystemError());
 }
 
-// Writes all of the bytes into a descriptor that may be non-blocking (a pipe whose reader is
-// slow), looking at the interrupt flag while it waits; `done` counts the bytes taken. Throws
-// HostError.
-void WriteAll(int descriptor, const uint8_t* bytes, size_t size, const std::string& path,
-              uint64_t& done)
+// True when the process may set aside a sticky folder's rule on whose files it may replace:
+// the capability to act as any file's owner (root has it).
+bool MayOverrideOwnership()
 {
-  size_t written = 0;
-  while (written < size)
-  {
-    const ssize_t count = write(descriptor, bytes + written, size - written);
-    if (count > 0)
-    {
-      written += size_t(count);
-      done += uint64_t(count);
-      continue;
-    }
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-    {
-      if (InterruptRequested()) throw HostError(InterruptText() + " while writing " + path);
-      pollfd ready{descriptor, POLLOUT, 0};
-      poll(&ready, 1, kInterruptPollMilliseconds);
-      continue;
-    }
-    throw HostError("cannot write " + path + ": " +
-                    (count < 0 ? SystemError() : "nothing was taken"));
-  }
+  __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return geteuid() == 0;
+  return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
 }
 
 // A device or FIFO opened for writing. A FIFO without a reader is waited for (as a shell's
@@ -106,6 +63,7 @@ int OpenForWritingInto(const std::string& path, bool fifo)
 {
   for (;;)
   {
+    // Non-blocking on this open of its own alone, which no other process shares.
     const int descriptor = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor >= 0) return descriptor;
     if (errno == EINTR) continue;
@@ -113,6 +71,12 @@ int OpenForWritingInto(const std::string& path, bool fifo)
     if (InterruptRequested()) throw HostError(InterruptText());
     poll(nullptr, 0, kInterruptPollMilliseconds);
   }
+}
+
+// Where the file system has no renames that swap or keep the file in place.
+bool RenameFlagsRefused(int error)
+{
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
 // A temporary file next to its destination is named "." + the destination's name + this suffix.
@@ -153,36 +117,42 @@ std::pair<std::string, std::string> TemporaryFolder()
 PendingFile::PendingFile(const std::string& destination)
     : mDestination(destination), mTarget(destination)
 {
+  const std::optional<OutputPath> end = FollowLinks(destination);
+  if (!end) throw HostError("cannot write " + destination + ": too many levels of symbolic links");
   struct stat status;
-  if (stat(destination.c_str(), &status) == 0)
+  if (end->mDescriptor >= 0)
+  {
+    mKind = Kind::kIntoDescriptor;
+    mOutputDescriptor = end->mDescriptor;
+    CheckDescriptor();
+  }
+  else if (stat(destination.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
   {
     if (S_ISDIR(status.st_mode))
       throw HostError("cannot write " + destination + ": it is a directory");
-    mWritesInto = !S_ISREG(status.st_mode);
+    mKind = Kind::kIntoNode;
     mIntoFifo = S_ISFIFO(status.st_mode);
     CheckWritable(destination, destination);
   }
   std::string pattern, place;
-  if (mWritesInto)
+  if (mKind == Kind::kReplace)
+  {
+    // A regular file, or none yet: replaced where its links end, so that they stay links.
+    mTarget = end->mPath;
+    const auto [folder, name] = SplitPath(mTarget);
+    if (name.empty()) throw HostError("cannot write " + destination + ": no file name");
+    CheckReplaceable(folder, name);
+    pattern = (folder == "/" ? "" : folder) + "/." +
+              NameWithin(name, MaxNameLength(folder) - kTemporaryAffixBytes) + kTemporarySuffix;
+    place = "a file in the folder " + folder;
+  }
+  else
   {
     const auto [folder, name] = TemporaryFolder();
     pattern = (folder == "/" ? "" : folder) + "/vuno-host-XXXXXX";
     place = "a temporary file in " + name;
   }
-  else
-  {
-    // A regular file, or none yet: replaced where its links end, so that they stay links.
-    const std::optional<std::string> target = FollowLinks(destination);
-    if (!target)
-      throw HostError("cannot write " + destination + ": too many levels of symbolic links");
-    mTarget = *target;
-    const auto [folder, name] = SplitPath(mTarget);
-    if (name.empty()) throw HostError("cannot write " + destination + ": no file name");
-    pattern = (folder == "/" ? "" : folder) + "/." +
-              NameWithin(name, MaxNameLength(folder) - kTemporaryAffixBytes) + kTemporarySuffix;
-    place = "a file in the folder " + folder;
-  }
-  mDescriptor = mkstemp(pattern.data());
+  mDescriptor = mkostemp(pattern.data(), O_CLOEXEC);
   if (mDescriptor < 0)
     throw HostError("cannot write " + destination + ": cannot create " + place + " (" +
                     SystemError() + ")");
@@ -193,13 +163,48 @@ PendingFile::PendingFile(const std::string& destination)
 PendingFile::~PendingFile()
 {
   if (mDescriptor >= 0) close(mDescriptor);
-  if (!mRenamed) unlink(mTemporaryPath.c_str());
+  // Renamed into place, the temporary name is gone; swapped, it holds the old file.
+  if (mPlaced != Placed::kCreated && mPlaced != Placed::kReplaced) unlink(mTemporaryPath.c_str());
   ForgetTemporaryFile(mTemporaryPath);
+}
+
+// What would make the rename into the folder fail, found before the work: the folder's
+// other checks are those of creating the temporary file in it.
+void PendingFile::CheckReplaceable(const std::string& folder, const std::string& name)
+{
+  if (long(name.size()) > MaxNameLength(folder) || mTarget.size() >= PATH_MAX)
+    throw HostError("cannot write " + mDestination + ": " + std::strerror(ENAMETOOLONG));
+  struct stat existing, place;
+  if (stat(mTarget.c_str(), &existing) != 0) return; // a new file
+  if (S_ISDIR(existing.st_mode))
+    throw HostError("cannot write " + mDestination + ": it is a directory");
+  CheckWritable(mTarget, mDestination);
+  // In a sticky folder (as /tmp) only the folder's owner or the file's may replace a file.
+  if (stat(folder.c_str(), &place) != 0 || !(place.st_mode & S_ISVTX)) return;
+  const uid_t user = geteuid();
+  if (existing.st_uid == user || place.st_uid == user || MayOverrideOwnership()) return;
+  throw HostError("cannot write " + mDestination + ": " + std::strerror(EPERM) +
+                  " (another user's file in the sticky folder " + folder + ")");
+}
+
+void PendingFile::CheckDescriptor() const
+{
+  const std::string number = std::to_string(mOutputDescriptor);
+  // A descriptor the process was started with is never close-on-exec (exec closed those);
+  // the host's own temporary files are.
+  const int flags = fcntl(mOutputDescriptor, F_GETFL);
+  const int descriptorFlags = fcntl(mOutputDescriptor, F_GETFD);
+  if (flags < 0 || descriptorFlags < 0 || (descriptorFlags & FD_CLOEXEC))
+    throw HostError("cannot write " + mDestination + ": vuno-host was given no descriptor " +
+                    number);
+  if ((flags & O_PATH) || (flags & O_ACCMODE) == O_RDONLY)
+    throw HostError("cannot write " + mDestination + ": descriptor " + number +
+                    " is not open for writing");
 }
 
 int PendingFile::WritingDescriptor()
 {
-  const int descriptor = dup(mDescriptor);
+  const int descriptor = fcntl(mDescriptor, F_DUPFD_CLOEXEC, 0);
   if (descriptor < 0) throw HostError("cannot write " + mDestination + ": " + SystemError());
   return descriptor;
 }
@@ -211,21 +216,46 @@ void PendingFile::Commit()
 
 void PendingFile::CommitAll(const std::vector<PendingFile*>& files)
 {
+  std::vector<PendingFile*> placed; // what can be undone, in the order it was done
   try
   {
-    // Everything that can fail without writing, for every file; then what cannot be taken back
-    // (a device or FIFO fed); the renames last, when nothing else is left to fail.
     if (InterruptRequested()) throw HostError(InterruptText());
     for (PendingFile* file : files)
-      if (!file->mWritesInto) file->PrepareReplacement();
+      file->Prepare();
     for (PendingFile* file : files)
-      if (file->mWritesInto) file->CopyIntoDestination();
+      if (!file->TakesBack())
+      {
+        if (file->mKind == Kind::kIntoDescriptor)
+        {
+          file->FeedInto(file->mOutputDescriptor);
+          continue;
+        }
+        const int destination = OpenForWritingInto(file->mDestination, file->mIntoFifo);
+        try
+        {
+          file->FeedInto(destination);
+        }
+        catch (...)
+        {
+          close(destination);
+          throw;
+        }
+        if (close(destination) != 0)
+          throw HostError("cannot write " + file->mDestination + ": " + SystemError());
+        file->mPlaced = Placed::kWritten;
+      }
     if (InterruptRequested()) throw HostError(InterruptText());
     for (PendingFile* file : files)
-      if (!file->mWritesInto) file->Replace();
+      if (file->TakesBack())
+      {
+        file->PutInPlace();
+        placed.push_back(file);
+      }
   }
   catch (const HostError& error)
   {
+    for (auto file = placed.rbegin(); file != placed.rend(); ++file)
+      (*file)->TakeBack();
     std::string written;
     for (const PendingFile* file : files)
     {
@@ -235,23 +265,38 @@ void PendingFile::CommitAll(const std::vector<PendingFile*>& files)
     throw HostError(std::string(error.what()) +
                     (written.empty() ? "; nothing was written" : "; what was written: " + written));
   }
+  for (PendingFile* file : files)
+    file->Finish();
 }
 
-std::string PendingFile::WrittenText() const
+void PendingFile::Prepare()
 {
-  if (mRenamed || mCopied) return mDestination + " in full";
-  if (mCopiedBytes == 0) return "";
-  return std::to_string(mCopiedBytes) + " of " + std::to_string(mBytes) + " bytes into " +
-         mDestination;
-}
+  struct stat temporary;
+  if (fstat(mDescriptor, &temporary) != 0)
+    throw HostError("cannot read back " + mTemporaryPath + ": " + SystemError());
+  mBytes = uint64_t(temporary.st_size);
+  if (mKind == Kind::kIntoDescriptor)
+  {
+    // A regular file that is only added to can be cut back to its size before.
+    CheckDescriptor();
+    struct stat status;
+    if (fstat(mOutputDescriptor, &status) != 0)
+      throw HostError("cannot write " + mDestination + ": " + SystemError());
+    mGrowsOnly = false;
+    if (S_ISREG(status.st_mode))
+    {
+      mSizeBefore = status.st_size;
+      mOffsetBefore = lseek(mOutputDescriptor, 0, SEEK_CUR);
+      const bool append = (fcntl(mOutputDescriptor, F_GETFL) & O_APPEND) != 0;
+      mGrowsOnly = mOffsetBefore >= 0 && (append || mOffsetBefore >= mSizeBefore);
+    }
+    return;
+  }
+  if (mKind != Kind::kReplace) return;
 
-void PendingFile::PrepareReplacement()
-{
   // The temporary file was made for this user alone; now it takes the mode of the file it
   // replaces (and its owner and group where the process may set them), or a new file's.
-  struct stat existing, temporary;
-  if (fstat(mDescriptor, &temporary) != 0)
-    throw HostError("cannot write " + mDestination + ": " + SystemError());
+  struct stat existing;
   mode_t mode = 0666 & ~CurrentUmask();
   if (stat(mTarget.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
   {
@@ -271,42 +316,108 @@ void PendingFile::PrepareReplacement()
     throw HostError("cannot write " + mDestination + ": " + SystemError());
 }
 
-void PendingFile::Replace()
+bool PendingFile::TakesBack() const
 {
-  if (rename(mTemporaryPath.c_str(), mTarget.c_str()) != 0)
-    throw HostError("cannot write " + mDestination + ": " + SystemError());
-  mRenamed = true;
+  return mKind == Kind::kReplace || (mKind == Kind::kIntoDescriptor && mGrowsOnly);
+}
+
+void PendingFile::PutInPlace()
+{
+  if (mKind == Kind::kIntoDescriptor)
+  {
+    try
+    {
+      FeedInto(mOutputDescriptor);
+    }
+    catch (...)
+    {
+      TakeBack();
+      throw;
+    }
+    return;
+  }
+  // An exchange would put a directory where the temporary file was: never swap one.
+  struct stat status;
+  const bool exists = lstat(mTarget.c_str(), &status) == 0;
+  if (exists && S_ISDIR(status.st_mode))
+    throw HostError("cannot write " + mDestination + ": it is a directory");
+  const char* from = mTemporaryPath.c_str();
+  const char* to = mTarget.c_str();
+  int failure = ENOENT;
+  if (exists)
+  {
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0)
+    {
+      // The temporary name holds the old file now, which no abrupt end may remove.
+      mPlaced = Placed::kExchanged;
+      ForgetTemporaryFile(mTemporaryPath);
+      return;
+    }
+    failure = errno;
+    if (!RenameFlagsRefused(failure) && failure != ENOENT)
+      throw HostError("cannot write " + mDestination + ": " + std::strerror(failure));
+  }
+  if (failure == ENOENT)
+  {
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+    {
+      mPlaced = Placed::kCreated;
+      ForgetTemporaryFile(mTemporaryPath);
+      return;
+    }
+    failure = errno;
+    if (!RenameFlagsRefused(failure) && failure != EEXIST)
+      throw HostError("cannot write " + mDestination + ": " + std::strerror(failure));
+  }
+  if (rename(from, to) != 0) throw HostError("cannot write " + mDestination + ": " + SystemError());
+  mPlaced = exists || failure == EEXIST ? Placed::kReplaced : Placed::kCreated;
   ForgetTemporaryFile(mTemporaryPath);
 }
 
-void PendingFile::CopyIntoDestination()
+void PendingFile::TakeBack()
 {
-  struct stat status;
-  if (fstat(mDescriptor, &status) != 0)
-    throw HostError("cannot read back " + mTemporaryPath + ": " + SystemError());
-  mBytes = uint64_t(status.st_size);
-  const int destination = OpenForWritingInto(mDestination, mIntoFifo);
-  try
+  if (mPlaced == Placed::kExchanged || mPlaced == Placed::kCreated)
   {
-    std::vector<uint8_t> buffer(1u << 16);
-    for (uint64_t offset = 0;;)
-    {
-      const ssize_t got = pread(mDescriptor, buffer.data(), buffer.size(), off_t(offset));
-      if (got < 0 && errno == EINTR) continue;
-      if (got < 0) throw HostError("cannot read back " + mTemporaryPath + ": " + SystemError());
-      if (got == 0) break;
-      WriteAll(destination, buffer.data(), size_t(got), mDestination, mCopiedBytes);
-      offset += uint64_t(got);
-    }
+    // The new file back under its temporary name, and the old one (if any) where it was.
+    const bool back = mPlaced == Placed::kExchanged
+                          ? renameat2(AT_FDCWD, mTemporaryPath.c_str(), AT_FDCWD, mTarget.c_str(),
+                                      RENAME_EXCHANGE) == 0
+                          : renameat2(AT_FDCWD, mTarget.c_str(), AT_FDCWD, mTemporaryPath.c_str(),
+                                      RENAME_NOREPLACE) == 0 ||
+                                rename(mTarget.c_str(), mTemporaryPath.c_str()) == 0;
+    if (!back) return;
+    mPlaced = Placed::kNot;
+    RegisterTemporaryFile(mTemporaryPath);
   }
-  catch (...)
+  else if (mKind == Kind::kIntoDescriptor && mGrowsOnly)
   {
-    close(destination);
-    throw;
+    if (ftruncate(mOutputDescriptor, mSizeBefore) != 0 ||
+        lseek(mOutputDescriptor, mOffsetBefore, SEEK_SET) < 0)
+      return;
+    mPlaced = Placed::kNot;
+    mCopiedBytes = 0;
   }
-  if (close(destination) != 0)
-    throw HostError("cannot write " + mDestination + ": " + SystemError());
-  mCopied = true;
+}
+
+void PendingFile::Finish()
+{
+  if (mPlaced == Placed::kExchanged) unlink(mTemporaryPath.c_str()); // the old file
+}
+
+std::string PendingFile::WrittenText() const
+{
+  if (mPlaced != Placed::kNot && (mKind == Kind::kReplace || mCopiedBytes == mBytes))
+    return mDestination + " in full";
+  if (mCopiedBytes == 0) return "";
+  return std::to_string(mCopiedBytes) + " of " + std::to_string(mBytes) + " bytes into " +
+         mDestination;
+}
+
+// Copies the finished file into the destination's descriptor, from its offset.
+void PendingFile::FeedInto(int destination)
+{
+  CopyInto(mDescriptor, mBytes, destination, mDestination, mCopiedBytes);
+  if (mKind == Kind::kIntoDescriptor) mPlaced = Placed::kWritten;
 }
 
 // ---- whole files
@@ -338,11 +449,11 @@ bool SameFile(const std::string& first, const std::string& second)
     return firstExists && secondExists && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
   // Neither is there yet: where their links end, the same name in the same folder is the same
   // file.
-  const std::optional<std::string> firstTarget = FollowLinks(first);
-  const std::optional<std::string> secondTarget = FollowLinks(second);
+  const std::optional<OutputPath> firstTarget = FollowLinks(first);
+  const std::optional<OutputPath> secondTarget = FollowLinks(second);
   if (!firstTarget || !secondTarget) return false; // a loop of links: no write reaches a file
-  const auto [firstFolder, firstName] = SplitPath(*firstTarget);
-  const auto [secondFolder, secondName] = SplitPath(*secondTarget);
+  const auto [firstFolder, firstName] = SplitPath(firstTarget->mPath);
+  const auto [secondFolder, secondName] = SplitPath(secondTarget->mPath);
   if (firstName != secondName || firstName.empty()) return false;
   return stat(firstFolder.c_str(), &a) == 0 && stat(secondFolder.c_str(), &b) == 0 &&
          a.st_dev == b.st_dev && a.st_ino == b.st_ino;

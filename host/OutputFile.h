@@ -3,6 +3,8 @@
 // the check that no output is a file the command reads or another of its outputs. Main thread.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,18 +12,25 @@
 namespace vunohost
 {
 
-// A file written under a temporary name; without a commit the destructor removes it. For a
-// destination that is a regular file or not there yet, the temporary file is in the folder
-// where the destination's symbolic links end, and the commit renames it over that file (the
-// links stay), with the permission bits of the file it replaces and, where the process may set
-// them, its owner and group. A destination that is a device or a FIFO is never replaced: the
-// temporary file is in the system's temporary folder, and the commit copies it into the
-// destination.
+// A file written under a temporary name; without a commit the destructor removes it.
+// - A destination that is a regular file or not there yet: the temporary file is in the
+//   folder where the destination's symbolic links end, and the commit puts it in that file's
+//   place (the links stay), with the permission bits of the file it replaces and, where the
+//   process may set them, its owner and group. The replaced file is a new file: other hard
+//   links to the old one keep the old contents.
+// - A device or a FIFO is never replaced: the temporary file is in the system's temporary
+//   folder, and the commit copies it into the destination.
+// - One of this process's own descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N, ...): the
+//   temporary file is in the system's temporary folder, and the commit writes it into the
+//   descriptor from its offset (at its end in append mode), as `cat` does.
 class PendingFile
 {
 public:
-  // Creates the temporary file. Throws HostError when the folder cannot take it, the
-  // destination is a directory, or it is a file this user may not open for writing.
+  // Creates the temporary file. Throws HostError, naming the destination, for all that would
+  // keep the commit from putting it in place: a folder that cannot take it, a name too long
+  // for its folder, a directory in its place, a file this user may not open for writing or
+  // may not replace (another user's file in a sticky folder), a descriptor that is not open
+  // for writing.
   explicit PendingFile(const std::string& destination);
   ~PendingFile();
   PendingFile(const PendingFile&) = delete;
@@ -35,28 +44,53 @@ public:
   void Commit();
 
   // Commits finished files all or nothing, as far as the system allows: each is checked
-  // first, then every device and FIFO is fed (waiting for a FIFO's reader), and only then is
-  // any existing file replaced. A failure or a signal before the replacements leaves every
-  // regular destination as it was; its message ends by saying exactly what was written
-  // ("nothing was written", or what reached which device or FIFO). Throws HostError.
+  // first; then what cannot be taken back is fed (a device, FIFO, pipe, socket or terminal,
+  // waiting for its reader); then, unless a signal came, the rest is put in place (renames
+  // that swap the old file out, writes at the end of a descriptor's regular file), and where
+  // one of those fails the ones done before are undone, newest first. Only then are the old
+  // files removed. Its message ends by saying exactly what was written ("nothing was
+  // written", or what reached which destination). Throws HostError.
   static void CommitAll(const std::vector<PendingFile*>& files);
 
 private:
-  void PrepareReplacement();
-  void CopyIntoDestination();
-  void Replace();
+  enum class Kind
+  {
+    kReplace,        // a regular file, or none yet
+    kIntoNode,       // a device or FIFO, opened by its path
+    kIntoDescriptor, // one of the process's descriptors
+  };
+  // How the new contents were put in place, which says how to undo it.
+  enum class Placed
+  {
+    kNot,
+    kExchanged, // swapped with the old file, which has the temporary name now
+    kCreated,   // where there was no file
+    kReplaced,  // renamed over the old file (the file system swaps none): no way back
+    kWritten,   // fed into a device, FIFO or descriptor
+  };
+
+  void CheckReplaceable(const std::string& folder, const std::string& name);
+  void CheckDescriptor() const;
+  void Prepare();
+  bool TakesBack() const; // its step can be undone
+  void PutInPlace();
+  void FeedInto(int destination);
+  void TakeBack();
+  void Finish();
   std::string WrittenText() const; // "" when nothing of it was written
 
   std::string mDestination;
-  std::string mTarget;      // where the links end: the file the rename replaces
-  bool mWritesInto = false; // a device or FIFO: copied into, never replaced
-  bool mIntoFifo = false;
+  Kind mKind = Kind::kReplace;
+  std::string mTarget;        // kReplace: where the links end, the file put in place
+  bool mIntoFifo = false;     // kIntoNode: waits for a reader
+  int mOutputDescriptor = -1; // kIntoDescriptor
+  bool mGrowsOnly = false;    // kIntoDescriptor: a regular file written at its end
+  off_t mSizeBefore = 0, mOffsetBefore = 0;
   std::string mTemporaryPath;
-  int mDescriptor = -1;      // of the temporary file, open until the object ends
-  bool mRenamed = false;     // the destination holds the temporary file
-  uint64_t mCopiedBytes = 0; // fed into the device or FIFO
-  uint64_t mBytes = 0;       // the finished file's size, known once the copy starts
-  bool mCopied = false;      // all of it fed
+  int mDescriptor = -1; // of the temporary file, open until the object ends
+  Placed mPlaced = Placed::kNot;
+  uint64_t mCopiedBytes = 0; // fed into a device, FIFO or descriptor
+  uint64_t mBytes = 0;       // the finished file's size, known once the feeding starts
 };
 
 // Writes bytes as they are into a pending file and closes it. Throws HostError.

@@ -5,17 +5,23 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <thread>
 
 #include "../support/WaitUntil.h"
+#include "HostErrors.h"
 #include "HostTestSupport.h"
 
 namespace vuno_test
@@ -48,6 +54,14 @@ protected:
   {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+  static std::vector<std::string> NamesIn(const std::string& folder)
+  {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   static struct stat Status(const std::string& path)
   {
@@ -178,6 +192,253 @@ TEST_F(OutputFileTest, AMissingTemporaryFolderIsNamed)
             std::vector<std::string>{"vuno-host: error: cannot write /dev/null: cannot create a "
                                      "temporary file in TMPDIR (" +
                                      missing + ") (No such file or directory)"});
+}
+
+// What would keep a rename from putting an output in its place fails the command before the
+// work, naming the file: the other output, already finished, is not put in place either.
+TEST_F(OutputFileTest, WhatWouldKeepAnOutputFromItsPlaceIsFoundBeforeTheWork)
+{
+  const std::string keep = PathOf("keep.wav"), longName = PathOf(std::string(300, 's') + ".state");
+  WriteText(keep, kOld);
+  ASSERT_EQ(symlink(longName.c_str(), PathOf("long.lnk").c_str()), 0);
+  ASSERT_EQ(mkdir(PathOf("folder.state").c_str(), 0777), 0);
+  const std::vector<std::string> before = Listing();
+  const struct
+  {
+    std::string mOut;
+    std::string mState;
+    std::string mMessage;
+  } cases[] = {
+      {keep, longName, "cannot write " + longName + ": File name too long"},
+      {PathOf("long.lnk"), keep, "cannot write " + PathOf("long.lnk") + ": File name too long"},
+      {keep, PathOf("folder.state"),
+       "cannot write " + PathOf("folder.state") + ": it is a directory"},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.mMessage);
+    const HostRun run = RunHost(Render(test.mOut, {"--save-state", test.mState}));
+    EXPECT_EQ(run.mExitCode, 1) << run.mErr;
+    EXPECT_EQ(Lines(run.mErr), std::vector<std::string>{"vuno-host: error: " + test.mMessage});
+    EXPECT_TRUE(ReadText(keep) == kOld) << "keep.wav was replaced";
+    EXPECT_EQ(Listing(), before);
+  }
+}
+
+// In a sticky folder (as /tmp) only the folder's owner, the file's or a process that may act
+// as any owner replaces a file: another user's is refused before the work, though it is open
+// to all for writing.
+TEST_F(OutputFileTest, AnotherUsersFileInAStickyFolderIsRefusedBeforeTheWork)
+{
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  std::string why;
+  const std::optional<ChildUser> user = UnprivilegedUser(why);
+  if (!user) GTEST_SKIP() << why;
+  ASSERT_EQ(chmod(mFolder.c_str(), 0755), 0);
+  const std::string sticky = PathOf("sticky"), out = sticky + "/out.wav",
+                    state = sticky + "/other.state";
+  ASSERT_EQ(mkdir(sticky.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+  WriteText(state, kOld);
+  ASSERT_EQ(chmod(state.c_str(), 0666), 0);
+
+  const HostRun refused = RunHostAs(*user, Render(out, {"--save-state", state}));
+  EXPECT_EQ(refused.mExitCode, 1) << refused.mErr;
+  EXPECT_EQ(Lines(refused.mErr),
+            std::vector<std::string>{"vuno-host: error: cannot write " + state +
+                                     ": Operation not permitted (another user's file in the "
+                                     "sticky folder " +
+                                     sticky + ")"});
+  EXPECT_TRUE(ReadText(state) == kOld) << "the state file was replaced";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sticky), {}), 1) << "OUT was made";
+
+  // Its owner may.
+  const HostRun owner = RunHost(Render(out, {"--save-state", state}));
+  EXPECT_EQ(owner.mExitCode, 0) << owner.mErr;
+  EXPECT_EQ(vunohost::ReadWholeFile(state, 1024).size(), 52u);
+}
+
+// A write that fails for a file-size limit or a full disk gives the system's reason, and the
+// existing OUT stays as it was, with no temporary file beside it.
+TEST_F(OutputFileTest, AFileSizeLimitOrAFullDiskFailsTheRenderWithNothingWritten)
+{
+  // About 1.1 MB of output.
+  vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 3 * 48000));
+  const std::string small = PathOf("small");
+  ASSERT_EQ(mkdir(small.c_str(), 0777), 0);
+  std::string skipped;
+  const struct
+  {
+    const char* mName;
+    bool mFullDisk; // else a file-size limit of 1000 KiB, as `ulimit -f 1000`
+    const char* mReason;
+  } cases[] = {
+      {"a file-size limit", false, "File too large"},
+      {"a full disk", true, "No space left on device"},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.mName);
+    // A file system of 1 MiB of its own, where the process may mount one.
+    struct Mount
+    {
+      explicit Mount(const std::string& path) : mPath(path)
+      {
+        mMounted = mount("tmpfs", path.c_str(), "tmpfs", 0, "size=1m") == 0;
+      }
+      ~Mount()
+      {
+        if (mMounted) umount2(mPath.c_str(), MNT_DETACH);
+      }
+      std::string mPath;
+      bool mMounted = false;
+    };
+    std::optional<Mount> disk;
+    if (test.mFullDisk)
+    {
+      disk.emplace(small);
+      if (!disk->mMounted)
+      {
+        skipped = std::string("no tmpfs to fill: ") + std::strerror(errno);
+        continue;
+      }
+    }
+    const std::string out = (test.mFullDisk ? small : mFolder) + "/out.wav";
+    WriteText(out, kOld);
+    const std::vector<std::string> before = Listing();
+    const std::vector<std::string> beforeSmall = NamesIn(small);
+    const bool fullDisk = test.mFullDisk;
+    HostProcess host(Render(out),
+                     [fullDisk]
+                     {
+                       const rlimit limit = {1000 * 1024, 1000 * 1024};
+                       if (!fullDisk) setrlimit(RLIMIT_FSIZE, &limit);
+                     });
+    const HostRun run = host.Wait();
+    EXPECT_EQ(run.mExitCode, 1) << run.mErr;
+    EXPECT_EQ(Lines(run.mErr),
+              std::vector<std::string>{"vuno-host: error: cannot write " + out + ": " +
+                                       test.mReason + "; nothing was written"});
+    EXPECT_TRUE(ReadText(out) == kOld) << "OUT was replaced";
+    EXPECT_EQ(Listing(), before);
+    EXPECT_EQ(NamesIn(small), beforeSmall);
+  }
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
+// In one process: the second of two outputs cannot be put in place at the commit (a folder
+// came where its file was), and the first, already in place, is put back as it was: an
+// existing file (its own inode again), a new one (gone again), a descriptor's regular file
+// (cut back to its size and offset). Without the failure the commit puts both in place, the
+// old files' other links keep the old contents, and no temporary file stays.
+TEST_F(OutputFileTest, ACommitThatFailsPutsBackWhatItHadPutInPlace)
+{
+  const std::string temporaries = PathOf("tmp");
+  ASSERT_EQ(mkdir(temporaries.c_str(), 0777), 0);
+  setenv("TMPDIR", temporaries.c_str(), 1);
+  const std::string first = PathOf("first.txt"), second = PathOf("second.txt");
+  const std::vector<uint8_t> fresh = {'n', 'e', 'w', '\n'};
+  enum class First
+  {
+    kExistingFile,
+    kNewFile,
+    kDescriptorInAppendMode,
+    kDescriptorAtTheEnd,
+  };
+  const struct
+  {
+    const char* mName;
+    First mFirst;
+  } cases[] = {
+      {"an existing file", First::kExistingFile},
+      {"a new file", First::kNewFile},
+      {"a descriptor in append mode", First::kDescriptorInAppendMode},
+      {"a descriptor at its file's end", First::kDescriptorAtTheEnd},
+  };
+  for (const auto& test : cases)
+    for (const bool secondFails : {true, false})
+    {
+      SCOPED_TRACE(std::string(test.mName) + (secondFails ? ", the second fails" : ""));
+      for (const std::string& path : {first, second, PathOf("first.link")})
+        std::filesystem::remove(path);
+      WriteText(second, kOld);
+      int descriptor = -1;
+      std::string firstPath = first;
+      if (test.mFirst != First::kNewFile)
+      {
+        WriteText(first, kOld);
+        ASSERT_EQ(link(first.c_str(), PathOf("first.link").c_str()), 0);
+      }
+      // In append mode from an offset short of the end, where a write does not go.
+      const off_t offset =
+          test.mFirst == First::kDescriptorInAppendMode ? 3 : off_t(sizeof(kOld) - 1);
+      if (test.mFirst == First::kDescriptorInAppendMode ||
+          test.mFirst == First::kDescriptorAtTheEnd)
+      {
+        const bool append = test.mFirst == First::kDescriptorInAppendMode;
+        descriptor = open(first.c_str(), append ? O_WRONLY | O_APPEND : O_WRONLY);
+        ASSERT_EQ(lseek(descriptor, offset, SEEK_SET), offset);
+        firstPath = (append ? "/dev/fd/" : "/proc/self/fd/") + std::to_string(descriptor);
+      }
+      struct stat status = {};
+      const bool existed = stat(first.c_str(), &status) == 0;
+      const std::vector<std::string> before = Listing();
+      {
+        vunohost::PendingFile one(firstPath), two(second);
+        vunohost::WriteBytes(one, fresh);
+        vunohost::WriteBytes(two, fresh);
+        if (secondFails)
+        {
+          ASSERT_EQ(unlink(second.c_str()), 0);
+          ASSERT_EQ(mkdir(second.c_str(), 0777), 0);
+          try
+          {
+            vunohost::PendingFile::CommitAll({&one, &two});
+            ADD_FAILURE() << "the commit succeeded";
+          }
+          catch (const vunohost::HostError& error)
+          {
+            EXPECT_EQ(std::string(error.what()),
+                      "cannot write " + second + ": it is a directory; nothing was written");
+          }
+        }
+        else
+          vunohost::PendingFile::CommitAll({&one, &two});
+      }
+      if (secondFails)
+      {
+        struct stat after = {};
+        EXPECT_EQ(stat(first.c_str(), &after) == 0, existed);
+        if (existed)
+        {
+          EXPECT_EQ(after.st_ino, status.st_ino);
+          EXPECT_TRUE(ReadText(first) == kOld);
+        }
+        if (descriptor >= 0)
+        {
+          EXPECT_EQ(lseek(descriptor, 0, SEEK_CUR), offset);
+        }
+        EXPECT_EQ(Listing(), before); // second.txt a folder now
+      }
+      else
+      {
+        const std::string expected =
+            descriptor >= 0 ? kOld + std::string("new\n") : std::string("new\n");
+        EXPECT_EQ(ReadText(first), expected);
+        EXPECT_EQ(ReadText(second), "new\n");
+        if (test.mFirst != First::kNewFile)
+        {
+          EXPECT_EQ(ReadText(PathOf("first.link")), descriptor >= 0 ? expected : kOld);
+        }
+        std::vector<std::string> names = before;
+        if (test.mFirst == First::kNewFile) names.push_back("first.txt");
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(Listing(), names);
+      }
+      if (descriptor >= 0) close(descriptor);
+      EXPECT_TRUE(std::filesystem::is_empty(temporaries));
+    }
+  unsetenv("TMPDIR");
 }
 
 // Two outputs that a write would bring to one file, through dangling links, chains of links
