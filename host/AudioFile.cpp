@@ -329,15 +329,20 @@ AudioData ReadAudioFile(const std::string& path)
   return audio;
 }
 
-void WriteAudioFile(const std::string& path, const AudioData& audio)
+void WriteAudio(PendingFile& file, const AudioData& audio)
 {
-  PendingFile file(path);
   AudioWriter writer(file, audio.mSampleRate, int(audio.mChannels.size()), audio.Frames());
   std::vector<const float*> pointers;
   for (const auto& channel : audio.mChannels)
     pointers.push_back(channel.data());
   if (audio.Frames() > 0) writer.Write(pointers.data(), int(audio.Frames()));
   writer.Close();
+}
+
+void WriteAudioFile(const std::string& path, const AudioData& audio)
+{
+  PendingFile file(path);
+  WriteAudio(file, audio);
   file.Commit();
 }
 

@@ -105,7 +105,10 @@ struct AudioData
   int64_t Frames() const { return mChannels.empty() ? 0 : int64_t(mChannels[0].size()); }
 };
 AudioData ReadAudioFile(const std::string& path);
-// Writes a 32-bit float WAV (RF64 beyond 4 GiB) through a pending file. Throws HostError.
+// Writes a 32-bit float WAV (RF64 beyond 4 GiB) into a pending file, left to the caller to
+// commit. Throws HostError.
+void WriteAudio(PendingFile& file, const AudioData& audio);
+// The same through a pending file of its own, committed. Throws HostError.
 void WriteAudioFile(const std::string& path, const AudioData& audio);
 
 } // namespace vunohost

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "AudioFile.h"
 #include "Commands.h"
 #include "DrumPattern.h"
 #include "HostErrors.h"
@@ -51,12 +52,16 @@ int RunDemo(const std::string& folder, const std::string& modulePath)
   const std::string inputPath = base + "input.wav";
   const std::string outputPath = base + "output.wav";
 
+  // input.wav is put in place with output.wav, by the render's commit: a render that fails
+  // leaves both as they were. The render reads it under its temporary name meanwhile.
   const AudioData pattern = SynthesizeDrumPattern();
-  WriteAudioFile(inputPath, pattern);
+  PendingFile input(inputPath);
+  WriteAudio(input, pattern);
 
   RenderRequest request;
-  request.mInputPath = inputPath;
+  request.mInputPath = input.TemporaryPath();
   request.mOutputPath = outputPath;
+  request.mCommitWith = {&input};
   request.mChanges = {{0, "Attack", kDemoAttackDb, "9"}, {0, "Sustain", kDemoSustainDb, "-6"}};
   RenderAudio(modulePath, request);
 

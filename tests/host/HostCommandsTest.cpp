@@ -225,6 +225,23 @@ TEST_F(HostCommandsTest, DemoWritesThePatternAndItsShapedRender)
             vunohost::MeasureLevels(input).CrestFactorDb() + 1.0);
 }
 
+// The demo puts its two files in place together: where output.wav cannot be written, input.wav
+// is left as it was too.
+TEST_F(HostCommandsTest, ADemoThatCannotWriteItsOutputLeavesItsInputAsItWas)
+{
+  ASSERT_EQ(mkdir(PathOf("output.wav").c_str(), 0700), 0);
+  WriteFile("input.wav", "MINE\n");
+  const std::vector<std::string> before = Listing();
+  const HostRun run = RunHost({"demo", mFolder, "--module", ModulePath()});
+  EXPECT_EQ(run.mExitCode, 1) << run.mErr;
+  EXPECT_EQ(Lines(run.mErr),
+            std::vector<std::string>{"vuno-host: error: cannot write " + PathOf("output.wav") +
+                                     ": it is a directory"});
+  EXPECT_EQ(vunohost::ReadWholeFile(PathOf("input.wav"), 64),
+            std::vector<uint8_t>({'M', 'I', 'N', 'E', '\n'}));
+  EXPECT_EQ(Listing(), before);
+}
+
 // Every bad request: its exit code, one error line naming the problem, and no file left behind.
 TEST_F(HostCommandsTest, BadInputGivesOneLineItsExitCodeAndNoFile)
 {
