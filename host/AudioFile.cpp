@@ -150,6 +150,7 @@ void AudioReader::Open()
   mSampleRate = info.samplerate;
   mChannels = info.channels;
   mFrames = info.frames;
+  mDecoderFrames = info.frames;
   if (mSampleRate <= 0 || mChannels <= 0 || mFrames < 0)
     throw HostError("cannot read " + path + ": " +
                     (mSampleRate <= 0
@@ -234,10 +235,13 @@ int AudioReader::Decode(float* interleaved, int frames)
     mEnded = read == 0;
     return int(read);
   }
-  sf_count_t read = sf_readf_float(mFile, interleaved, frames);
+  // Up to a placeholder's length libsndfile reads the data itself; a larger read would take
+  // bytes past it that the rest then misses.
+  const int64_t wanted = mLengthOpen ? std::min<int64_t>(frames, mDecoderFrames - mRead) : frames;
+  sf_count_t read = wanted > 0 ? sf_readf_float(mFile, interleaved, wanted) : 0;
   ThrowSourceError(mSource);
   const int error = sf_error(mFile);
-  if (read < 0 || (read < frames && error != SF_ERR_NO_ERROR))
+  if (read < 0 || (read < wanted && error != SF_ERR_NO_ERROR))
   {
     if (error == SF_ERR_SYSTEM || error == SF_ERR_NO_ERROR)
       throw HostError("cannot read " + mPath + ": " + sf_strerror(mFile));

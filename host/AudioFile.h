@@ -74,6 +74,7 @@ private:
   int mSampleRate = 0;
   int mChannels = 0;
   int64_t mFrames = 0;
+  int64_t mDecoderFrames = 0; // libsndfile's count
   std::optional<int64_t> mClaimedFrames;
   std::optional<int64_t> mKnownFrames;
   bool mLengthOpen = false; // the header's length is a placeholder: read on to the end

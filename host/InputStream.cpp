@@ -112,9 +112,11 @@ size_t InputStream::ReadAt(uint64_t offset, uint8_t* bytes, size_t size)
       std::memcpy(bytes, mKept.data() + offset, done);
     }
   }
-  // Past the kept bytes only the next ones can be had.
-  if (done < size && offset + done == mTaken && mTaken >= kKeptBytes)
-    done += ReadStream(bytes + done, size - done);
+  // Past the kept bytes only the next ones can be had. A reader takes a short read for the
+  // end, so the bytes asked for are waited for.
+  if (offset + done == mTaken && mTaken >= kKeptBytes)
+    for (size_t got = 1; done < size && got > 0; done += got)
+      got = ReadStream(bytes + done, size - done);
   return done;
 }
 
