@@ -112,6 +112,20 @@ bool HasOpen(pid_t pid, const std::string& target)
   return found;
 }
 
+// True once the process has ended, within 5 s; else it is killed, so that the test goes on.
+bool EndsWithinFiveSeconds(pid_t pid)
+{
+  for (int i = 0; i < 500; ++i)
+  {
+    siginfo_t info{};
+    if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
+  return false;
+}
+
 class InputStreamTest : public ScratchFolderTest
 {
 protected:
@@ -156,7 +170,9 @@ protected:
     const int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
     std::thread writer = Feed(fd, bytes);
     writer.join();
+    const bool ended = EndsWithinFiveSeconds(host.Pid());
     HostRun run = host.Wait();
+    if (!ended) run.mErr += "(still waiting, for a second writer, 5 s after the first)";
     unlink(fifo.c_str());
     return run;
   }
@@ -520,25 +536,17 @@ TEST_F(InputStreamTest, ASignalEndsEveryWaitForAnInput)
       close(feed[0]);
       ASSERT_EQ(write(feed[1], wav.data(), 100), 100); // a header's start, then nothing
     }
-    ASSERT_TRUE(WaitUntil([&] { return HasOpen(host.Pid(), waitedOn); }))
+    // Opened, and so past installing its handlers; one blocked in its open gets the signal too.
+    EXPECT_TRUE(WaitUntil([&] { return HasOpen(host.Pid(), waitedOn); }))
         << "the host did not open its input";
     int writer = -1;
     if (test.mWait == Wait::kStalledFifoWriter)
     {
-      writer = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
-      ASSERT_EQ(write(writer, wav.data(), 100), 100);
+      writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      EXPECT_EQ(write(writer, wav.data(), 100), 100);
     }
     ASSERT_EQ(kill(host.Pid(), SIGTERM), 0);
-    // Ended within 5 s, else ended here so that the test goes on.
-    bool ended = false;
-    for (int i = 0; i < 500 && !ended; ++i)
-    {
-      siginfo_t info{};
-      ended = waitid(P_PID, id_t(host.Pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-              info.si_pid == host.Pid();
-      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!ended) kill(host.Pid(), SIGKILL);
+    const bool ended = EndsWithinFiveSeconds(host.Pid());
     const HostRun run = host.Wait();
     if (writer >= 0) close(writer);
     if (feed[1] >= 0) close(feed[1]);
