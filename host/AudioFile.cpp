@@ -117,8 +117,7 @@ bool IsUncompressed(int format)
 AudioReader::AudioReader(const std::string& path) : mPath(path)
 {
   mInput = std::make_unique<InputStream>(path);
-  // libsndfile decodes FLAC, MP3, Ogg and the like only from what it can seek in.
-  if (!mInput->IsFile() && !IsReadInOrder(*mInput)) mInput->Spool();
+  if (!mInput->IsFile() && NeedsSeeking(*mInput)) mInput->Spool();
   Open();
   mInput->ForgetEnd(); // from here a read that meets the end is the decoder's
 }

@@ -28,8 +28,8 @@ struct SoundSource
 };
 
 // Reads any format libsndfile knows, block by block, as separate float channels, through one
-// InputStream opened once: a stream of WAV, RF64 or AIFF as it comes, one of another format
-// first copied whole (libsndfile decodes those only from something it can seek in).
+// InputStream opened once: a stream as it comes, but one of FLAC, Ogg or MP3 first copied whole
+// (libsndfile decodes those only from something it can seek in).
 class AudioReader
 {
 public:

@@ -190,16 +190,13 @@ std::optional<int64_t> ReadMp3Length(InputStream& input)
   return total;
 }
 
-bool IsReadInOrder(InputStream& input)
+bool NeedsSeeking(InputStream& input)
 {
-  uint8_t start[12];
+  uint8_t start[4];
   if (!ReadAt(input, 0, start, sizeof(start))) return false;
-  const bool wave = std::memcmp(start + 8, "WAVE", 4) == 0 &&
-                    (std::memcmp(start, "RIFF", 4) == 0 || std::memcmp(start, "RF64", 4) == 0 ||
-                     std::memcmp(start, "BW64", 4) == 0);
-  const bool aiff = std::memcmp(start, "FORM", 4) == 0 && (std::memcmp(start + 8, "AIFF", 4) == 0 ||
-                                                           std::memcmp(start + 8, "AIFC", 4) == 0);
-  return wave || aiff;
+  const bool mpegFrame = start[0] == 0xFF && (start[1] & 0xE0) == 0xE0;
+  return std::memcmp(start, "fLaC", 4) == 0 || std::memcmp(start, "OggS", 4) == 0 ||
+         std::memcmp(start, "ID3", 3) == 0 || mpegFrame;
 }
 
 } // namespace vunohost

@@ -47,8 +47,8 @@ std::optional<int64_t> ReadFlacLength(InputStream& input);
 // LAME tag gives; nothing for an MP3 without such a tag.
 std::optional<int64_t> ReadMp3Length(InputStream& input);
 
-// True for a WAV, RF64 or AIFF input: containers that libsndfile reads in order, so that a
-// stream of one is read as it comes.
-bool IsReadInOrder(InputStream& input);
+// True for an input that libsndfile decodes only from something it can seek in: FLAC, Ogg and
+// MP3 (also behind an ID3 tag). Other containers it reads in order, as a stream gives them.
+bool NeedsSeeking(InputStream& input);
 
 } // namespace vunohost
