@@ -118,7 +118,15 @@ AudioReader::AudioReader(const std::string& path) : mPath(path)
 {
   mInput = std::make_unique<InputStream>(path);
   if (!mInput->IsFile() && NeedsSeeking(*mInput)) mInput->Spool();
-  Open();
+  try
+  {
+    Open();
+  }
+  catch (...)
+  {
+    if (mFile) sf_close(mFile); // no destructor runs for a constructor that throws
+    throw;
+  }
   mInput->ForgetEnd(); // from here a read that meets the end is the decoder's
 }
 
