@@ -15,18 +15,13 @@
 #include <optional>
 
 #include "HostErrors.h"
-#include "WavHeader.h"
+#include "InputHeader.h"
 
 namespace vunohost
 {
 
 namespace
 {
-std::string SystemError()
-{
-  return std::strerror(errno);
-}
-
 // The bytes of one sample of a libsndfile format, for the uncompressed encodings; else 0.
 int BytesPerSample(int format)
 {
@@ -54,59 +49,166 @@ int BytesPerSample(int format)
 
 // ---- reader
 
+namespace
+{
+// libsndfile's virtual I/O over a SoundSource. A stream's length is not known; libsndfile's
+// seeks are served by the stream where it can (see InputStream::ReadAt).
+sf_count_t SourceLength(void* user)
+{
+  const SoundSource& source = *static_cast<SoundSource*>(user);
+  const std::optional<uint64_t> size = source.mInput->Size();
+  if (!size) return SF_COUNT_MAX;
+  return sf_count_t(*size > source.mStart ? *size - source.mStart : 0);
+}
+
+sf_count_t SourceSeek(sf_count_t offset, int whence, void* user)
+{
+  SoundSource& source = *static_cast<SoundSource*>(user);
+  const sf_count_t from = whence == SEEK_SET   ? 0
+                          : whence == SEEK_CUR ? sf_count_t(source.mPosition)
+                                               : SourceLength(user);
+  if ((offset > 0 && from > SF_COUNT_MAX - offset) || from + offset < 0) return -1;
+  source.mPosition = uint64_t(from + offset);
+  return sf_count_t(source.mPosition);
+}
+
+sf_count_t SourceRead(void* bytes, sf_count_t count, void* user)
+{
+  SoundSource& source = *static_cast<SoundSource*>(user);
+  if (source.mError || count <= 0) return 0;
+  try
+  {
+    const size_t got = source.mInput->ReadAt(source.mStart + source.mPosition,
+                                             static_cast<uint8_t*>(bytes), size_t(count));
+    source.mPosition += got;
+    return sf_count_t(got);
+  }
+  catch (const HostError& error)
+  {
+    source.mError = error; // thrown again once libsndfile has returned
+    return 0;
+  }
+}
+
+sf_count_t SourceWrite(const void*, sf_count_t, void*)
+{
+  return 0;
+}
+
+sf_count_t SourceTell(void* user)
+{
+  return sf_count_t(static_cast<SoundSource*>(user)->mPosition);
+}
+
+SF_VIRTUAL_IO kSourceIO = {SourceLength, SourceSeek, SourceRead, SourceWrite, SourceTell};
+
+void ThrowSourceError(const SoundSource& source)
+{
+  if (source.mError) throw *source.mError;
+}
+
+// Audio data that libsndfile reads as it lies: the same encoding can go on as raw audio.
+bool IsUncompressed(int format)
+{
+  return BytesPerSample(format) > 0;
+}
+} // namespace
+
 AudioReader::AudioReader(const std::string& path) : mPath(path)
 {
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0)
-    throw HostError("cannot read " + path + ": " + SystemError());
-  if (S_ISDIR(status.st_mode)) throw HostError("cannot read " + path + ": it is a directory");
-  const std::optional<WavHeader> header = ReadWavHeader(path);
+  mInput = std::make_unique<InputStream>(path);
+  if (!mInput->IsFile() && NeedsSeeking(*mInput)) mInput->Spool();
+  try
+  {
+    Open();
+  }
+  catch (...)
+  {
+    if (mFile) sf_close(mFile); // no destructor runs for a constructor that throws
+    throw;
+  }
+  mInput->ForgetEnd(); // from here a read that meets the end is the decoder's
+}
+
+void AudioReader::Open()
+{
+  const std::string& path = mPath;
+  const std::optional<WavHeader> header = ReadWavHeader(*mInput);
   SF_INFO info{};
-  mFile = sf_open(path.c_str(), SFM_READ, &info);
+  mSource.mInput = mInput.get();
+  mFile = sf_open_virtual(&kSourceIO, SFM_READ, &info, &mSource);
   if (!mFile)
   {
+    ThrowSourceError(mSource);
     const int code = sf_error(nullptr);
-    if (code == SF_ERR_UNRECOGNISED_FORMAT || code == SF_ERR_MALFORMED_FILE ||
-        code == SF_ERR_UNSUPPORTED_ENCODING)
-      throw HostError("cannot read " + path + ": not an audio file in a supported format");
-    if (access(path.c_str(), R_OK) != 0)
-      throw HostError("cannot read " + path + ": " + SystemError());
     // libsndfile refuses a header without a rate or channels in words of its own.
     if (header && (header->mSampleRate == 0 || header->mSampleRate > INT_MAX))
       throw HostError("cannot read " + path + ": its sample rate (" +
                       std::to_string(header->mSampleRate) + " Hz) is not usable");
     if (header && header->mChannels == 0)
       throw HostError("cannot read " + path + ": it has no channels");
+    if (code == SF_ERR_UNRECOGNISED_FORMAT || code == SF_ERR_MALFORMED_FILE ||
+        code == SF_ERR_UNSUPPORTED_ENCODING)
+      throw HostError("cannot read " + path + ": not an audio file in a supported format");
     throw HostError("cannot read " + path + ": " + sf_strerror(nullptr));
   }
+  ThrowSourceError(mSource);
+  mFormat = info.format;
   mSampleRate = info.samplerate;
   mChannels = info.channels;
   mFrames = info.frames;
+  mDecoderFrames = info.frames;
   if (mSampleRate <= 0 || mChannels <= 0 || mFrames < 0)
-  {
-    sf_close(mFile);
-    mFile = nullptr;
     throw HostError("cannot read " + path + ": " +
                     (mSampleRate <= 0
                          ? "its sample rate (" + std::to_string(mSampleRate) + " Hz) is not usable"
                          : std::string("no channels or length")));
-  }
-  // What the header claims, where libsndfile tells only what a file holds.
-  mClaimedFrames = mFrames;
-  if (header)
+
+  // What the container states, where it states a length and it is no placeholder; libsndfile
+  // tells what a file holds, or a guess.
+  const bool uncompressed = IsUncompressed(mFormat);
+  switch (mFormat & SF_FORMAT_TYPEMASK)
   {
-    if (!header->mDataSizeKnown) mClaimedFrames.reset();
-    if (header->CutShort()) mClaimedFrames = std::max(mFrames, header->ClaimedFrames());
+  case SF_FORMAT_WAV:
+  case SF_FORMAT_WAVEX:
+  case SF_FORMAT_RF64:
+    if (header && !header->mDataSizeKnown)
+      mLengthOpen = true;
+    else if (header && uncompressed && header->mBlockAlign == BytesPerSample(mFormat) * mChannels)
+      mClaimedFrames = header->ClaimedFrames();
+    else
+      mClaimedFrames = mFrames;
+    break;
+  case SF_FORMAT_AIFF:
+    if (const std::optional<AiffLength> length = ReadAiffLength(*mInput))
+    {
+      if (length->mPlaceholder)
+        mLengthOpen = true;
+      else
+        mClaimedFrames = length->mFrames;
+    }
+    break;
+  case SF_FORMAT_FLAC:
+    mClaimedFrames = ReadFlacLength(*mInput);
+    break;
+  case SF_FORMAT_MPEG:
+    mClaimedFrames = ReadMp3Length(*mInput);
+    break;
+  default:
+    // Other containers of raw audio state their size, which libsndfile reads.
+    if (uncompressed && mFrames != SF_COUNT_MAX) mClaimedFrames = mFrames;
+    break;
   }
-  else if (const std::optional<int64_t> aiffFrames = ReadAiffClaimedFrames(path))
-    mClaimedFrames = std::max(mFrames, *aiffFrames);
-  else if (!info.seekable && IsPlaceholderLength(mFrames, BytesPerSample(info.format) * mChannels))
-    mClaimedFrames.reset();
-  if (mFrames == SF_COUNT_MAX) mClaimedFrames.reset(); // libsndfile's "not known" (an Ogg stream)
+  if (mLengthOpen || mFrames == SF_COUNT_MAX) mFrames = kUnknownFrames;
+  if (mInput->IsFile() && uncompressed && !mLengthOpen)
+    mKnownFrames = mFrames; // libsndfile counts what the file holds
+  else
+    mKnownFrames = mClaimedFrames;
 }
 
 AudioReader::~AudioReader()
 {
+  if (mRest) sf_close(mRest);
   if (mFile) sf_close(mFile);
 }
 
@@ -114,26 +216,90 @@ void AudioReader::Seek(int64_t frame)
 {
   if (sf_seek(mFile, frame, SEEK_SET) < 0)
     throw HostError("cannot seek in " + mPath + ": " + sf_strerror(mFile));
+  mRead = frame;
 }
 
 int AudioReader::Read(float* const* channels, int frames)
 {
-  if (mUndecodable) return 0;
   mInterleaved.resize(size_t(frames) * size_t(mChannels));
-  sf_count_t read = sf_readf_float(mFile, mInterleaved.data(), frames);
-  if (read < 0 || (read < frames && sf_error(mFile) != SF_ERR_NO_ERROR))
-  {
-    // The system's errors fail the read; a decoder's mean the data ends here (a file cut
-    // short ends in the middle of a frame of FLAC or MP3).
-    if (sf_error(mFile) == SF_ERR_SYSTEM || sf_error(mFile) == SF_ERR_NO_ERROR)
-      throw HostError("cannot read " + mPath + ": " + sf_strerror(mFile));
-    mUndecodable = true;
-    read = std::max<sf_count_t>(read, 0);
-  }
-  for (sf_count_t i = 0; i < read; ++i)
+  const int read = Decode(mInterleaved.data(), frames);
+  for (int i = 0; i < read; ++i)
     for (int c = 0; c < mChannels; ++c)
       channels[c][i] = mInterleaved[size_t(i) * size_t(mChannels) + size_t(c)];
-  return int(read);
+  mRead += read;
+  return read;
+}
+
+int AudioReader::Decode(float* interleaved, int frames)
+{
+  if (mEnded || frames <= 0) return 0;
+  if (mRest)
+  {
+    const sf_count_t read = sf_readf_float(mRest, interleaved, frames);
+    ThrowSourceError(mRestSource);
+    if (read < 0 || (read < frames && sf_error(mRest) != SF_ERR_NO_ERROR))
+      throw HostError("cannot read " + mPath + ": " + sf_strerror(mRest));
+    mEnded = read == 0;
+    return int(read);
+  }
+  // Up to a placeholder's length libsndfile reads the data itself; a larger read would take
+  // bytes past it that the rest then misses.
+  const int64_t wanted = mLengthOpen ? std::min<int64_t>(frames, mDecoderFrames - mRead) : frames;
+  sf_count_t read = wanted > 0 ? sf_readf_float(mFile, interleaved, wanted) : 0;
+  ThrowSourceError(mSource);
+  const int error = sf_error(mFile);
+  if (read < 0 || (read < wanted && error != SF_ERR_NO_ERROR))
+  {
+    if (error == SF_ERR_SYSTEM || error == SF_ERR_NO_ERROR)
+      throw HostError("cannot read " + mPath + ": " + sf_strerror(mFile));
+    read = std::max<sf_count_t>(read, 0);
+    // A decoder's error where the bytes ran out means the input ends there (a compressed
+    // file cut short ends in the middle of a frame); before that, the data is damaged.
+    if (!mInput->ReachedEnd())
+      throw HostError("cannot read " + mPath + ": the decoder stopped at frame " +
+                      std::to_string(mRead + read) + " (" + sf_strerror(mFile) + ")");
+    mEnded = true;
+    return int(read);
+  }
+  if (read > 0) return int(read);
+  // libsndfile stops at the header's length: where that was a placeholder, the input goes on
+  // to its end. A decoder that stops short of the length stated, before the input's end, has
+  // met damaged data without saying so.
+  if (mLengthOpen && !mInput->ReachedEnd() && IsUncompressed(mFormat))
+  {
+    StartRest();
+    return Decode(interleaved, frames);
+  }
+  if (mClaimedFrames && *mClaimedFrames > mRead && !mInput->ReachedEnd() &&
+      !IsUncompressed(mFormat))
+    throw HostError("cannot read " + mPath + ": the decoder stopped at frame " +
+                    std::to_string(mRead) + " (" + sf_strerror(mFile) + ")");
+  mEnded = true;
+  return 0;
+}
+
+// The rest of the input from where libsndfile stopped reading, a whole frame after the data's
+// start, as raw audio of the same encoding, byte order and channels: converted by libsndfile
+// as the frames before.
+void AudioReader::StartRest()
+{
+  const bool swapped = sf_command(mFile, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE;
+  const uint16_t probe = 1;
+  uint8_t first;
+  std::memcpy(&first, &probe, 1);
+  const bool littleHost = first == 1;
+  SF_INFO info{};
+  info.samplerate = mSampleRate;
+  info.channels = mChannels;
+  info.format = SF_FORMAT_RAW | (mFormat & SF_FORMAT_SUBMASK) |
+                (littleHost != swapped ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG);
+  mRestSource.mInput = mInput.get();
+  mRestSource.mStart = mSource.mStart + mSource.mPosition;
+  mRest = sf_open_virtual(&kSourceIO, SFM_READ, &info, &mRestSource);
+  ThrowSourceError(mRestSource);
+  if (!mRest)
+    throw HostError("cannot read " + mPath +
+                    " past its header's placeholder length: " + sf_strerror(nullptr));
 }
 
 // ---- writer
@@ -279,52 +445,21 @@ void AudioWriter::Close()
 
 // ---- whole files
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes)
-{
-  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) throw HostError("cannot read " + path + ": " + SystemError());
-  struct stat status;
-  if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode))
-  {
-    close(descriptor);
-    throw HostError("cannot read " + path + ": it is a directory");
-  }
-  std::vector<uint8_t> bytes;
-  uint8_t buffer[4096];
-  for (;;)
-  {
-    const ssize_t got = read(descriptor, buffer, sizeof(buffer));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0)
-    {
-      const std::string reason = SystemError();
-      close(descriptor);
-      throw HostError("cannot read " + path + ": " + reason);
-    }
-    if (got == 0) break;
-    if (bytes.size() + size_t(got) > maxBytes)
-    {
-      close(descriptor);
-      throw HostError("cannot read " + path + ": larger than " + std::to_string(maxBytes) +
-                      " bytes");
-    }
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  }
-  close(descriptor);
-  return bytes;
-}
-
 AudioData ReadAudioFile(const std::string& path)
 {
   AudioReader reader(path);
   AudioData audio;
   audio.mSampleRate = reader.SampleRate();
-  audio.mChannels.assign(size_t(reader.Channels()), std::vector<float>(size_t(reader.Frames())));
+  audio.mChannels.assign(size_t(reader.Channels()), {});
+  constexpr int kBlock = 65536;
+  std::vector<std::vector<float>> block(size_t(reader.Channels()), std::vector<float>(kBlock));
   std::vector<float*> pointers;
-  for (auto& channel : audio.mChannels)
+  for (auto& channel : block)
     pointers.push_back(channel.data());
-  const int64_t got = reader.Frames() > 0 ? reader.Read(pointers.data(), int(reader.Frames())) : 0;
-  if (got != reader.Frames())
+  for (int got; (got = reader.Read(pointers.data(), kBlock)) > 0;)
+    for (size_t c = 0; c < block.size(); ++c)
+      audio.mChannels[c].insert(audio.mChannels[c].end(), block[c].begin(), block[c].begin() + got);
+  if (reader.ClaimedFrames() && *reader.ClaimedFrames() > audio.Frames())
     throw HostError("cannot read " + path + ": shorter than its header says");
   return audio;
 }

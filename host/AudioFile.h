@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "HostErrors.h"
+#include "InputStream.h"
 #include "OutputFile.h"
 
 typedef struct sf_private_tag SNDFILE;
@@ -15,11 +17,23 @@ typedef struct sf_private_tag SNDFILE;
 namespace vunohost
 {
 
-// Reads any format libsndfile knows, block by block, as separate float channels.
+// libsndfile's view of the input through its virtual I/O: where it reads, and what failed
+// there (a system's error, a signal), since no exception may pass through libsndfile.
+struct SoundSource
+{
+  InputStream* mInput = nullptr;
+  uint64_t mStart = 0;    // the input's byte where this view starts
+  uint64_t mPosition = 0; // in the view
+  std::optional<HostError> mError;
+};
+
+// Reads any format libsndfile knows, block by block, as separate float channels, through one
+// InputStream opened once: a stream as it comes, but one of FLAC, Ogg or MP3 first copied whole
+// (libsndfile decodes those only from something it can seek in).
 class AudioReader
 {
 public:
-  // Throws HostError when the file is missing, unreadable or of an unknown format.
+  // Throws HostError when the input is missing, unreadable or of an unknown format.
   explicit AudioReader(const std::string& path);
   ~AudioReader();
   AudioReader(const AudioReader&) = delete;
@@ -29,28 +43,46 @@ public:
   int Channels() const { return mChannels; }
   // The frames libsndfile expects to read: for most files what they hold, but the header's
   // length for a stream, a compressed file or one whose header says more than it holds, so
-  // that the input may end before it.
+  // that the input may end before it; kUnknownFrames where the header gives no usable length.
   int64_t Frames() const { return mFrames; }
-  // The frames the header claims (at least Frames()); nothing when it gives no usable length
-  // (a stream's header written before its length was known).
+  static constexpr int64_t kUnknownFrames = INT64_MAX;
+  // The frames the container states (a WAV, RF64 or AIFF size, FLAC's total samples, an MP3's
+  // Xing or LAME count), where it states them and they are not a placeholder.
   std::optional<int64_t> ClaimedFrames() const { return mClaimedFrames; }
+  // The frames known before reading, past which no change can fall: what an uncompressed file
+  // holds, else the length claimed; nothing where neither is known.
+  std::optional<int64_t> KnownFrames() const { return mKnownFrames; }
 
-  // Moves to a frame. Throws HostError.
+  // Moves to a frame of a file. Throws HostError.
   void Seek(int64_t frame);
   // Reads up to `frames` frames into channels[c] (each room for `frames`); returns the frames
   // read, fewer than asked near the input's end and 0 once it has ended: at its end, or where
-  // its data can no longer be decoded (a compressed file cut short). Throws HostError on a
-  // system's read error.
+  // its bytes ran out in the middle of a compressed frame. Throws HostError on a system's read
+  // error, a signal, and a decoder that fails before the input's end.
   int Read(float* const* channels, int frames);
 
 private:
+  void Open();
+  void StartRest();
+  int Decode(float* interleaved, int frames);
+
   std::string mPath;
+  std::unique_ptr<InputStream> mInput;
+  SoundSource mSource;
   SNDFILE* mFile = nullptr;
+  int mFormat = 0;
   int mSampleRate = 0;
   int mChannels = 0;
   int64_t mFrames = 0;
+  int64_t mDecoderFrames = 0; // libsndfile's count
   std::optional<int64_t> mClaimedFrames;
-  bool mUndecodable = false; // the decoder failed: the data ends there
+  std::optional<int64_t> mKnownFrames;
+  bool mLengthOpen = false; // the header's length is a placeholder: read on to the end
+  int64_t mRead = 0;        // frames read
+  bool mEnded = false;
+  // Past a placeholder's length: the rest of the input as raw audio of the same encoding.
+  SoundSource mRestSource;
+  SNDFILE* mRest = nullptr;
   std::vector<float> mInterleaved;
 };
 
@@ -93,11 +125,8 @@ private:
   std::vector<float> mInterleaved;
 };
 
-// The whole file, at most maxBytes of it (a longer file throws HostError, as does a missing
-// or unreadable one).
-std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes);
-
-// A whole audio file in memory, for the demo's measurements and for tests.
+// A whole audio file in memory, for the demo's measurements and for tests; throws HostError
+// where it ends before its header says.
 struct AudioData
 {
   int mSampleRate = 0;

@@ -240,10 +240,12 @@ int FileRenderer::CheckRequest(const AudioReader& reader, const RenderRequest& r
   CheckOutputIsNotAnother(outputFile, {inputFile, stateInputFile});
   CheckOutputIsNotAnother({"--save-state", request.mSaveStatePath},
                           {inputFile, stateInputFile, outputFile});
+  // Where IN's length is known before it is read; else the warning names what fell after it.
+  const std::optional<int64_t> known = reader.KnownFrames();
   for (const ParameterChange& change : request.mChanges)
-    if (change.mFrame > 0 && change.mFrame >= reader.Frames())
+    if (known && change.mFrame > 0 && change.mFrame >= *known)
       throw UsageError("a change at frame " + std::to_string(change.mFrame) +
-                       " lies past the end of IN (" + std::to_string(reader.Frames()) + " frames)");
+                       " lies past the end of IN (" + std::to_string(*known) + " frames)");
   return reader.Channels();
 }
 
@@ -429,14 +431,24 @@ void FileRenderer::LineUpOutput(int64_t outStart)
   alignedWriter.Close();
 }
 
-// One line when IN ended before its header said.
+// One line when IN ended before its header said, or before changes that were due: those were
+// never applied.
 std::vector<std::string> FileRenderer::Warnings() const
 {
   const std::string frames = std::to_string(mInputRead);
+  std::string dropped;
+  for (const ParameterChange& change : mRequest.mChanges)
+    if (change.mFrame > 0 && change.mFrame >= mInputRead)
+      dropped += std::string(dropped.empty() ? "" : ", ") + std::to_string(change.mFrame) + ":" +
+                 change.mName + "=" + change.mValueText;
+  const std::string droppedText =
+      dropped.empty() ? "" : "; the changes after its end were not applied (" + dropped + ")";
   const std::optional<int64_t> claimed = mReader.ClaimedFrames();
   if (claimed && *claimed > mInputRead)
     return {mRequest.mInputPath + ": its header claims " + std::to_string(*claimed) +
-            " frames, but the file holds " + frames + "; rendering those " + frames};
+            " frames, but the file holds " + frames + "; rendering those " + frames + droppedText};
+  if (!dropped.empty())
+    return {mRequest.mInputPath + ": it holds " + frames + " frames" + droppedText};
   return {};
 }
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "AudioFile.h"
 #include "HostErrors.h"
+#include "InputStream.h"
 
 namespace vunohost
 {
@@ -55,8 +55,9 @@ std::vector<uint8_t> ReadStateFile(const std::string& path)
   if (bytes.size() != kStoredStateBytes)
     Warn(path + " holds " + std::to_string(bytes.size()) + " bytes, not " +
          std::to_string(kStoredStateBytes) +
-         (bytes.size() < kStoredStateBytes ? "; reading what it holds"
-                                           : "; the bytes after 52 are ignored"));
+         (bytes.size() < kStoredStateBytes
+              ? "; reading what it holds"
+              : "; the bytes after " + std::to_string(kStoredStateBytes) + " are ignored"));
   return bytes;
 }
 

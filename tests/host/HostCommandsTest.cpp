@@ -37,9 +37,9 @@ protected:
       bytes[format + 12 + size_t(b)] = char(uint8_t(rate >> (8 * b)));
     return bytes;
   }
-  // A second of FLAC cut in half: libsndfile opens it, and decoding stops part-way, so that the
-  // render would end early with a warning.
-  void WriteBrokenFlac(const std::string& name)
+  // A second of FLAC cut in half: its bytes run out before the length its STREAMINFO states, so
+  // that a render goes as far as they go, with a warning (checked here), after the work.
+  void WriteShortFlac(const std::string& name)
   {
     SF_INFO info{};
     info.samplerate = 48000;
@@ -249,9 +249,9 @@ TEST_F(HostCommandsTest, BadInputGivesOneLineItsExitCodeAndNoFile)
   vunohost::WriteAudioFile(PathOf("three.wav"), TestSignal(3, 2400));
   WriteFile("text.wav", "not audio at all\n");
   WriteFile("rate0.wav", WithSampleRate(vunohost::ReadWholeFile(PathOf("in.wav"), 1u << 20), 0));
-  // Breaks off part-way through the render: an output that cannot be written is found before
-  // the work.
-  WriteBrokenFlac("broken.flac");
+  // Renders, as far as it goes, with a warning: an output that cannot be written is found
+  // before that work, and its error is the one line.
+  WriteShortFlac("short.flac");
   ASSERT_EQ(mkdir(PathOf("folder").c_str(), 0777), 0);
   ASSERT_EQ(symlink(PathOf("in.wav").c_str(), PathOf("link.wav").c_str()), 0);
   WriteFile("state.bin", std::string(52, '\0'));
@@ -262,7 +262,7 @@ TEST_F(HostCommandsTest, BadInputGivesOneLineItsExitCodeAndNoFile)
   const std::vector<std::string> before = Listing();
 
   const std::string in = PathOf("in.wav"), out = PathOf("out.wav"), state = PathOf("state.bin");
-  const std::string broken = PathOf("broken.flac"), folder = PathOf("folder"),
+  const std::string shortFlac = PathOf("short.flac"), folder = PathOf("folder"),
                     nowhere = PathOf("no/such/folder");
   const struct
   {
@@ -330,12 +330,12 @@ TEST_F(HostCommandsTest, BadInputGivesOneLineItsExitCodeAndNoFile)
        "failed to register: -20004 (AAX_ERROR_NULL_OBJECT) (module: no descriptor for you)"},
       {{"render", in, out, "--load-state", PathOf("missing.bin")}, 1, "cannot read"},
       {{"render", in, PathOf("no/such/folder/out.wav")}, 1, "cannot write"},
-      {{"render", broken, nowhere + "/out.wav"}, 1, "cannot write " + nowhere + "/out.wav"},
-      {{"render", broken, folder}, 1, "cannot write " + folder + ": it is a directory"},
-      {{"render", broken, out, "--save-state", nowhere + "/state.bin"},
+      {{"render", shortFlac, nowhere + "/out.wav"}, 1, "cannot write " + nowhere + "/out.wav"},
+      {{"render", shortFlac, folder}, 1, "cannot write " + folder + ": it is a directory"},
+      {{"render", shortFlac, out, "--save-state", nowhere + "/state.bin"},
        1,
        "cannot write " + nowhere + "/state.bin"},
-      {{"render", broken, out, "--save-state", folder},
+      {{"render", shortFlac, out, "--save-state", folder},
        1,
        "cannot write " + folder + ": it is a directory"},
       {{"editor", "--screenshot", nowhere + "/s.png"}, 1, "cannot write " + nowhere + "/s.png"},

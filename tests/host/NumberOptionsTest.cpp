@@ -2,9 +2,12 @@
 // not one with the same message; values outside what an option takes are named as such.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "HostTestSupport.h"
+#include "Instance.h"
 
 namespace vuno_test
 {
@@ -127,20 +130,28 @@ TEST_F(NumberOptionsTest, NumbersOutsideWhatAnOptionTakesAreNamed)
   }
 }
 
-// A sign, a point without digits after it, an exponent: the value is the number written.
+// A sign, a point without digits after it, an exponent: the value is the number written, the
+// double strtod makes of it, which reaches the plug-in normalised over Attack's range.
 TEST_F(NumberOptionsTest, NumbersAsUsersWriteThemAreTheirValue)
 {
   const struct
   {
     std::vector<std::string> mOptions;
-    double mAttack; // as the saved state holds it
+    const char* mAttack; // as strtod reads it
   } cases[] = {
-      {{"--attack", "+6"}, 6.0},
-      {{"--attack", "6."}, 6.0},
-      {{"--attack", "-.5"}, -0.5},
-      {{"--attack", "6E-1"}, 0.6},
-      {{"--set", "+0:attack=+1.5e1", "--block", "+64"}, 15.0},
+      {{"--attack", "+6"}, "6"},
+      {{"--attack", "6."}, "6"},
+      {{"--attack", "-.5"}, "-0.5"},
+      {{"--attack", "6E-1"}, "0.6"},
+      {{"--attack", "0.1"}, "0.1"},
+      {{"--attack", "1e-3"}, "0.001"},
+      {{"--attack", "-3.3333"}, "-3.3333"},
+      {{"--set", "0:attack=14.99999999999999999"}, "14.99999999999999999"},
+      {{"--set", "+0:attack=+1.5e1", "--block", "+64"}, "15"},
   };
+  vunohost::HostParameter attack;
+  attack.mMinimum = -15.0;
+  attack.mMaximum = 15.0;
   for (const auto& test : cases)
   {
     SCOPED_TRACE(test.mOptions[1]);
@@ -150,9 +161,13 @@ TEST_F(NumberOptionsTest, NumbersAsUsersWriteThemAreTheirValue)
     ASSERT_EQ(run.mExitCode, 0) << run.mErr;
     const std::vector<uint8_t> state = vunohost::ReadWholeFile(PathOf("state.bin"), 1024);
     ASSERT_EQ(state.size(), 52u);
-    double attack = 0.0;
-    std::memcpy(&attack, &state[12], sizeof(attack)); // after the editor geometry
-    EXPECT_NEAR(attack, test.mAttack, 1e-9);
+    uint64_t saved = 0; // Attack, after the editor geometry
+    std::memcpy(&saved, &state[12], sizeof(saved));
+    const double expected =
+        attack.Denormalize(attack.Normalize(std::strtod(test.mAttack, nullptr)));
+    uint64_t expectedBits = 0;
+    std::memcpy(&expectedBits, &expected, sizeof(expected));
+    EXPECT_EQ(saved, expectedBits) << expected;
   }
 }
 } // namespace

@@ -2,7 +2,9 @@
 // around it; whole numbers are a sign and digits.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "HostErrors.h"
@@ -42,20 +44,39 @@ TEST(NumberTextTest, OnlyPlainDecimalNumbersAreNumbers)
   }
 }
 
-TEST(NumberTextTest, ValuesAreTheNearestAndBeyondTheRangeInfinite)
+// Bit for bit the double that strtod makes of the text, in the C locale: values that are not
+// exact in binary catch a parse that rounds on its own (digit by digit, or through pow).
+TEST(NumberTextTest, ValuesAreTheNearestDoubleAndBeyondTheRangeInfinite)
 {
-  const double infinity = std::numeric_limits<double>::infinity();
-  const struct
-  {
-    const char* mText;
-    double mValue;
-  } cases[] = {
-      {"+6", 6.0},         {"-3.5", -3.5},        {".5", 0.5},     {"6.", 6.0}, {"1e3", 1000.0},
-      {"1e309", infinity}, {"-1e309", -infinity}, {"1e-400", 0.0}, // below the smallest double: the
-                                                                   // nearest value, not an error
+  const char* const texts[] = {
+      "+6",
+      "-3.5",
+      ".5",
+      "6.",
+      "1e3",
+      "0.1",
+      "1e-3",
+      "-3.3333",
+      "0.3",
+      "14.99999999999999999",
+      "123456789012345678901234567890",
+      "2.2250738585072011e-308", // rounds across the smallest normal double
+      "4.9e-324",                // the smallest subnormal
+      "1e309",
+      "-1e309", // beyond the largest double: infinite
+      "1e-400", // below the smallest double: the nearest value, 0, not an error
   };
-  for (const auto& test : cases)
-    EXPECT_EQ(vunohost::DecimalNumber(test.mText, "--attack"), test.mValue) << test.mText;
+  for (const char* text : texts)
+  {
+    SCOPED_TRACE(text);
+    const double value = vunohost::DecimalNumber(text, "--attack");
+    const double expected = std::strtod(text, nullptr);
+    uint64_t valueBits = 0, expectedBits = 0;
+    std::memcpy(&valueBits, &value, sizeof(value));
+    std::memcpy(&expectedBits, &expected, sizeof(expected));
+    EXPECT_EQ(valueBits, expectedBits) << value << " against " << expected;
+  }
+  EXPECT_EQ(vunohost::DecimalNumber("1e309", "--attack"), std::numeric_limits<double>::infinity());
 }
 
 TEST(NumberTextTest, WholeNumbersHoldAsFarAsInt64AndSayWhyNot)

@@ -109,39 +109,45 @@ protected:
   }
 };
 
-TEST_F(ShortInputTest, InputsThatEndEarlyAreRenderedAsFarAsTheyGo)
+constexpr int kHeld = 4800;         // of a WAV stream that ends early
+constexpr int64_t kWritten = 48000; // the frames of a file libsndfile writes
+
+struct ShortInput
 {
-  constexpr int kHeld = 4800;         // of a WAV stream that ends early
-  constexpr int64_t kWritten = 48000; // the frames of a file libsndfile writes
+  const char* mName;
+  // A WAV stream whose header gives this data size (0: a file libsndfile writes instead)...
+  uint32_t mDataBytes;
+  int mHeldFrames;
+  // ... or a second in this libsndfile format, cut in half or whole.
+  int mFormat;
+  bool mCut;
+  bool mThroughPipe;
+  bool mWarned; // the header claims a length: kFrames for a stream, kWritten for a file
+};
+
+const ShortInput kShortInputs[] = {
+    {"StreamWithSoxPlaceholder", kSoxPlaceholder, kFrames, 0, false, true, false},
+    {"StreamWithLengthLeftOpen", kOpenSize, kFrames, 0, false, true, false},
+    {"StreamThatEndsBeforeItsHeaderSays", kFrames * 8, kHeld, 0, false, true, true},
+    {"OggVorbisStream", 0, 0, SF_FORMAT_OGG | SF_FORMAT_VORBIS, false, true, false},
+    {"StreamOfAiffCutShort", 0, 0, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, true, true, true},
+    {"AiffFileCutShort", 0, 0, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, true, false, true},
+    {"FlacFileCutShort", 0, 0, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, true, false, true},
+    {"StreamOfFlacCutShort", 0, 0, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, true, true, true},
+    {"Mp3FileCutShort", 0, 0, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, true, false, true},
+};
+
+class ShortInputCaseTest : public ShortInputTest, public ::testing::WithParamInterface<ShortInput>
+{
+};
+
+TEST_P(ShortInputCaseTest, IsRenderedAsFarAsItGoes)
+{
+  const ShortInput& test = GetParam();
   const AudioData signal = TestSignal(2, kFrames);
-  const struct
-  {
-    const char* mName;
-    // A WAV stream whose header gives this data size (0: a file libsndfile writes instead)...
-    uint32_t mDataBytes;
-    int mHeldFrames;
-    // ... or a second in this libsndfile format, cut in half or whole.
-    int mFormat;
-    bool mCut;
-    bool mThroughPipe;
-    bool mWarned; // the header claims a length: kFrames for a stream, kWritten for a file
-  } cases[] = {
-      {"a stream with sox's placeholder length", kSoxPlaceholder, kFrames, 0, false, true, false},
-      {"a stream with its length left open", kOpenSize, kFrames, 0, false, true, false},
-      {"a stream that ends before its header says", kFrames * 8, kHeld, 0, false, true, true},
-      {"an Ogg Vorbis stream, its length known only at its end", 0, 0,
-       SF_FORMAT_OGG | SF_FORMAT_VORBIS, false, true, false},
-      {"a stream of an AIFF file cut short", 0, 0, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, true, true,
-       true},
-      {"an AIFF file cut short", 0, 0, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, true, false, true},
-      {"a FLAC file cut short", 0, 0, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, true, false, true},
-      {"an MP3 file cut short", 0, 0, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, true, false, true},
-  };
   const std::vector<std::string> options = {"--oversampling", "1",         "--block", "100",
                                             "--module",       ModulePath()};
-  for (const auto& test : cases)
   {
-    SCOPED_TRACE(test.mName);
     std::string input; // for the pipe
     AudioData held;    // what the input holds
     std::string in = "/dev/stdin";
@@ -154,10 +160,7 @@ TEST_F(ShortInputTest, InputsThatEndEarlyAreRenderedAsFarAsTheyGo)
     {
       const std::string file = PathOf("input");
       if (!WriteSecond("input", test.mFormat, test.mCut))
-      {
-        std::cout << "(" << test.mName << ": libsndfile cannot write the format here)\n";
-        continue;
-      }
+        GTEST_SKIP() << "this libsndfile cannot write the format, so there is no fixture";
       held = Decoded(file);
       if (test.mThroughPipe)
       {
@@ -184,15 +187,13 @@ TEST_F(ShortInputTest, InputsThatEndEarlyAreRenderedAsFarAsTheyGo)
     arguments = {"render", in, PathOf("out.wav")};
     arguments.insert(arguments.end(), options.begin(), options.end());
     const HostRun run = test.mThroughPipe ? RunHostFedWith(input, arguments) : RunHost(arguments);
-    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
-    if (run.mExitCode != 0) continue; // the other cases still run
+    ASSERT_EQ(run.mExitCode, 0) << run.mErr;
     // The host's own lines (a decoder may add lines of its own).
     std::vector<std::string> lines;
     for (const std::string& line : Lines(run.mErr))
       if (line.rfind("vuno-host: ", 0) == 0) lines.push_back(line);
     const std::string frames = std::to_string(held.Frames());
-    EXPECT_EQ(lines.size(), test.mWarned ? 2u : 1u) << run.mErr;
-    if (lines.empty()) continue;
+    ASSERT_EQ(lines.size(), test.mWarned ? 2u : 1u) << run.mErr;
     if (test.mWarned)
     {
       EXPECT_EQ(lines[0], "vuno-host: warning: " + in + ": its header claims " +
@@ -208,6 +209,10 @@ TEST_F(ShortInputTest, InputsThatEndEarlyAreRenderedAsFarAsTheyGo)
               vunohost::ReadAudioFile(PathOf("reference.wav")).mChannels);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ShortInput, ShortInputCaseTest, ::testing::ValuesIn(kShortInputs),
+                         [](const ::testing::TestParamInfo<ShortInput>& input)
+                         { return std::string(input.param.mName); });
 
 } // namespace
 } // namespace vuno_test

@@ -1,0 +1,202 @@
+#include "InputHeader.h"
+
+#include <cstring>
+
+#include "InputStream.h"
+
+namespace vunohost
+{
+
+namespace
+{
+constexpr uint32_t kOpenSize = 0xFFFFFFFFu;       // a 32-bit size left open (a stream, or RF64's)
+constexpr uint64_t kOpenLongSize = ~uint64_t(0);  // RF64's 64-bit size left open
+constexpr uint32_t kSoxPlaceholder = 0x7FFFF000u; // sox's WAV data size for a length not known
+constexpr uint32_t kSoxAiffBytes = 0x7F000000u;   // what sox's AIFF placeholder is made from
+constexpr int kMaxChunks = 1024; // a header of more chunks before its data is not one
+
+uint64_t LittleEndian(const uint8_t* bytes, int width)
+{
+  uint64_t value = 0;
+  for (int i = 0; i < width; ++i)
+    value |= uint64_t(bytes[i]) << (8 * i);
+  return value;
+}
+
+uint64_t BigEndian(const uint8_t* bytes, int width)
+{
+  uint64_t value = 0;
+  for (int i = 0; i < width; ++i)
+    value = (value << 8) | bytes[i];
+  return value;
+}
+
+// The input's bytes at an offset; false when it ends before them.
+bool ReadAt(InputStream& input, uint64_t offset, uint8_t* bytes, size_t size)
+{
+  return input.ReadAt(offset, bytes, size) == size;
+}
+
+// The size of an ID3v2 tag at the input's start (some FLAC and MP3 files begin with one); 0
+// without one.
+uint64_t Id3Bytes(InputStream& input)
+{
+  uint8_t tag[10];
+  if (!ReadAt(input, 0, tag, sizeof(tag)) || std::memcmp(tag, "ID3", 3) != 0) return 0;
+  const uint64_t size = uint64_t(tag[6] & 0x7F) << 21 | uint64_t(tag[7] & 0x7F) << 14 |
+                        uint64_t(tag[8] & 0x7F) << 7 | uint64_t(tag[9] & 0x7F);
+  return sizeof(tag) + size + ((tag[5] & 0x10) ? 10 : 0); // a footer repeats the header
+}
+} // namespace
+
+int64_t WavHeader::ClaimedFrames() const
+{
+  return mBlockAlign > 0 ? int64_t(mDataBytes / uint64_t(mBlockAlign)) : 0;
+}
+
+std::optional<WavHeader> ReadWavHeader(InputStream& input)
+{
+  uint8_t riff[12];
+  if (!ReadAt(input, 0, riff, sizeof(riff)) || std::memcmp(riff + 8, "WAVE", 4) != 0)
+    return std::nullopt;
+  const bool rf64 = std::memcmp(riff, "RF64", 4) == 0 || std::memcmp(riff, "BW64", 4) == 0;
+  if (!rf64 && std::memcmp(riff, "RIFF", 4) != 0) return std::nullopt;
+
+  WavHeader header;
+  bool haveFormat = false;
+  std::optional<uint64_t> longDataBytes; // RF64: the data size in its ds64 chunk
+  uint64_t offset = sizeof(riff);
+  for (int chunk = 0; chunk < kMaxChunks; ++chunk)
+  {
+    uint8_t head[8];
+    if (!ReadAt(input, offset, head, sizeof(head))) return std::nullopt;
+    const uint32_t size = uint32_t(LittleEndian(head + 4, 4));
+    const uint64_t body = offset + sizeof(head);
+    if (std::memcmp(head, "fmt ", 4) == 0 && size >= 16)
+    {
+      uint8_t format[16];
+      if (!ReadAt(input, body, format, sizeof(format))) return std::nullopt;
+      header.mChannels = int(LittleEndian(format + 2, 2));
+      header.mSampleRate = uint32_t(LittleEndian(format + 4, 4));
+      header.mBlockAlign = int(LittleEndian(format + 12, 2));
+      haveFormat = true;
+    }
+    else if (std::memcmp(head, "ds64", 4) == 0 && size >= 16)
+    {
+      uint8_t sizes[16];
+      if (!ReadAt(input, body, sizes, sizeof(sizes))) return std::nullopt;
+      longDataBytes = LittleEndian(sizes + 8, 8);
+    }
+    else if (std::memcmp(head, "data", 4) == 0)
+    {
+      if (!haveFormat) return std::nullopt;
+      if (input.Size()) header.mHeldDataBytes = *input.Size() > body ? *input.Size() - body : 0;
+      if (rf64 && size == kOpenSize && longDataBytes && *longDataBytes != kOpenLongSize)
+        header.mDataBytes = *longDataBytes;
+      else if (size == kOpenSize || size == kSoxPlaceholder)
+        header.mDataSizeKnown = false;
+      else
+        header.mDataBytes = size;
+      return header;
+    }
+    offset = body + size + (size & 1u); // chunks are padded to an even size
+  }
+  return std::nullopt;
+}
+
+std::optional<AiffLength> ReadAiffLength(InputStream& input)
+{
+  uint8_t form[12];
+  if (!ReadAt(input, 0, form, sizeof(form)) || std::memcmp(form, "FORM", 4) != 0 ||
+      (std::memcmp(form + 8, "AIFF", 4) != 0 && std::memcmp(form + 8, "AIFC", 4) != 0))
+    return std::nullopt;
+  uint64_t offset = sizeof(form);
+  for (int chunk = 0; chunk < kMaxChunks; ++chunk)
+  {
+    uint8_t head[8];
+    if (!ReadAt(input, offset, head, sizeof(head))) return std::nullopt;
+    const uint64_t size = BigEndian(head + 4, 4);
+    if (std::memcmp(head, "COMM", 4) == 0)
+    {
+      uint8_t common[8]; // channels (2 bytes), frames (4), bits per sample (2)
+      if (size < sizeof(common) || !ReadAt(input, offset + sizeof(head), common, sizeof(common)))
+        return std::nullopt;
+      const uint64_t channels = BigEndian(common, 2);
+      const uint64_t sampleBytes = (BigEndian(common + 6, 2) + 7) / 8;
+      AiffLength length;
+      length.mFrames = int64_t(BigEndian(common + 2, 4));
+      // sox, writing into a stream, counts a large number of bytes down to samples and then
+      // divides by the channels once more.
+      if (channels > 0 && sampleBytes > 0)
+      {
+        const uint64_t samples = kSoxAiffBytes / sampleBytes / channels;
+        length.mPlaceholder =
+            uint64_t(length.mFrames) == samples / channels || uint64_t(length.mFrames) == samples;
+      }
+      return length;
+    }
+    offset += sizeof(head) + size + (size & 1u);
+  }
+  return std::nullopt;
+}
+
+std::optional<int64_t> ReadFlacLength(InputStream& input)
+{
+  const uint64_t start = Id3Bytes(input);
+  // "fLaC", then the STREAMINFO block first: a block header of 4 bytes, then 34 bytes of which
+  // bytes 13 to 17 end with the 36 bits of the total samples.
+  uint8_t stream[4 + 4 + 18];
+  if (!ReadAt(input, start, stream, sizeof(stream)) || std::memcmp(stream, "fLaC", 4) != 0 ||
+      (stream[4] & 0x7F) != 0)
+    return std::nullopt;
+  const uint8_t* info = stream + 8;
+  const int64_t total = int64_t(uint64_t(info[13] & 0x0F) << 32 | BigEndian(info + 14, 4));
+  if (total == 0) return std::nullopt;
+  return total;
+}
+
+std::optional<int64_t> ReadMp3Length(InputStream& input)
+{
+  // The first frame after an ID3v2 tag: its header, its side information, then the tag.
+  const uint64_t start = Id3Bytes(input);
+  uint8_t frame[4 + 32 + 2 + 120 + 24];
+  const size_t got = input.ReadAt(start, frame, sizeof(frame));
+  if (got < sizeof(frame) || frame[0] != 0xFF || (frame[1] & 0xE0) != 0xE0) return std::nullopt;
+  const int version = (frame[1] >> 3) & 3; // 3: MPEG 1, 2: MPEG 2, 0: MPEG 2.5
+  const int layer = (frame[1] >> 1) & 3;   // 1: Layer III
+  if (version == 1 || layer != 1) return std::nullopt;
+  const bool mono = ((frame[3] >> 6) & 3) == 3;
+  const bool checksum = (frame[1] & 1) == 0;
+  const size_t side = version == 3 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+  const uint8_t* tag = frame + 4 + side + (checksum ? 2 : 0);
+  if (std::memcmp(tag, "Xing", 4) != 0 && std::memcmp(tag, "Info", 4) != 0) return std::nullopt;
+  const uint64_t flags = BigEndian(tag + 4, 4);
+  if ((flags & 1) == 0) return std::nullopt; // no frame count
+  const int64_t frames = int64_t(BigEndian(tag + 8, 4));
+  // After the count: the bytes (flag 2), the table of contents (4), the quality (8), then the
+  // LAME tag with the encoder's delay and padding, 12 bits each, at its byte 21.
+  const uint8_t* lame =
+      tag + 12 + ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0) + ((flags & 8) ? 4 : 0);
+  int64_t delay = 0, padding = 0;
+  if (std::memcmp(lame, "LAME", 4) == 0 || std::memcmp(lame, "Lavc", 4) == 0 ||
+      std::memcmp(lame, "Lavf", 4) == 0)
+  {
+    delay = int64_t(lame[21]) << 4 | lame[22] >> 4;
+    padding = int64_t(lame[22] & 0x0F) << 8 | lame[23];
+  }
+  const int64_t samplesPerFrame = version == 3 ? 1152 : 576;
+  const int64_t total = frames * samplesPerFrame - delay - padding;
+  if (total <= 0) return std::nullopt;
+  return total;
+}
+
+bool NeedsSeeking(InputStream& input)
+{
+  uint8_t start[4];
+  if (!ReadAt(input, 0, start, sizeof(start))) return false;
+  const bool mpegFrame = start[0] == 0xFF && (start[1] & 0xE0) == 0xE0;
+  return std::memcmp(start, "fLaC", 4) == 0 || std::memcmp(start, "OggS", 4) == 0 ||
+         std::memcmp(start, "ID3", 3) == 0 || mpegFrame;
+}
+
+} // namespace vunohost

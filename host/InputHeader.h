@@ -1,0 +1,54 @@
+// What an input's container states about its audio, read from its first bytes through the
+// input's one stream: libsndfile quietly takes a file whose header claims more audio than the
+// file holds for the shorter file it is, counts an MP3's frames by estimate, takes a writer's
+// placeholder for a length, and refuses a WAV file of rate 0 with an internal message. Main
+// thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace vunohost
+{
+
+class InputStream;
+
+struct WavHeader
+{
+  uint32_t mSampleRate = 0;
+  int mChannels = 0;
+  int mBlockAlign = 0;         // bytes per frame
+  uint64_t mDataBytes = 0;     // the audio data's size as the header gives it
+  uint64_t mHeldDataBytes = 0; // a file's bytes from the audio data's start on
+  bool mDataSizeKnown = true;  // false for a writer's placeholder or a size left open
+
+  // The frames the header claims; 0 without a frame size.
+  int64_t ClaimedFrames() const;
+};
+
+// The header of a RIFF/WAVE or RF64 input up to its audio data; nothing for an input of
+// another format, or one whose header breaks off before the data.
+std::optional<WavHeader> ReadWavHeader(InputStream& input);
+
+// The frames the COMM chunk of an AIFF or AIFF-C input claims, and whether that is the
+// placeholder sox writes into a stream; nothing for an input of another format, or one whose
+// header breaks off before it.
+struct AiffLength
+{
+  int64_t mFrames = 0;
+  bool mPlaceholder = false;
+};
+std::optional<AiffLength> ReadAiffLength(InputStream& input);
+
+// The total samples a FLAC input's STREAMINFO states; nothing where it states none (0).
+std::optional<int64_t> ReadFlacLength(InputStream& input);
+
+// The frames an MP3's Xing or Info tag states, less the encoder's delay and padding that its
+// LAME tag gives; nothing for an MP3 without such a tag.
+std::optional<int64_t> ReadMp3Length(InputStream& input);
+
+// True for an input that libsndfile decodes only from something it can seek in: FLAC, Ogg and
+// MP3 (also behind an ID3 tag). Other containers it reads in order, as a stream gives them.
+bool NeedsSeeking(InputStream& input);
+
+} // namespace vunohost

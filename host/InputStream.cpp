@@ -1,0 +1,210 @@
+#include "InputStream.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "HostErrors.h"
+#include "Interrupt.h"
+
+namespace vunohost
+{
+
+namespace
+{
+std::string SystemError()
+{
+  return std::strerror(errno);
+}
+
+// The folder for a stream's copy: TMPDIR, as for every temporary file of a command-line tool.
+std::string TemporaryFolder()
+{
+  const char* folder = std::getenv("TMPDIR");
+  return folder && *folder ? folder : "/tmp";
+}
+
+// A file without a name in the folder; -1 (errno set) when none can be made.
+int UnnamedFile(const std::string& folder)
+{
+  const int descriptor = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (descriptor >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
+    return descriptor;
+  // A file system without O_TMPFILE: a name for as long as it takes to remove it.
+  std::string name = folder + "/vuno-host-XXXXXX";
+  const int named = mkostemp(name.data(), O_CLOEXEC);
+  if (named >= 0) unlink(name.c_str());
+  return named;
+}
+
+void WriteAll(int descriptor, const uint8_t* bytes, size_t size)
+{
+  while (size > 0)
+  {
+    const ssize_t written = write(descriptor, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) throw HostError(written < 0 ? SystemError() : "nothing written");
+    bytes += written;
+    size -= size_t(written);
+  }
+}
+} // namespace
+
+InputStream::InputStream(const std::string& path) : mPath(path)
+{
+  // Without O_NONBLOCK, opening a FIFO would wait for its writer where no signal is seen.
+  mDescriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (mDescriptor < 0) throw HostError("cannot read " + path + ": " + SystemError());
+  struct stat status;
+  if (fstat(mDescriptor, &status) != 0)
+  {
+    const std::string reason = SystemError();
+    close(mDescriptor);
+    throw HostError("cannot read " + path + ": " + reason);
+  }
+  if (S_ISDIR(status.st_mode))
+  {
+    close(mDescriptor);
+    throw HostError("cannot read " + path + ": it is a directory");
+  }
+  if (S_ISREG(status.st_mode))
+    mFileBytes = uint64_t(status.st_size);
+  else
+    mFifo = S_ISFIFO(status.st_mode);
+}
+
+InputStream::~InputStream()
+{
+  close(mDescriptor);
+}
+
+size_t InputStream::ReadAt(uint64_t offset, uint8_t* bytes, size_t size)
+{
+  if (mFileBytes)
+  {
+    size_t done = 0;
+    while (done < size)
+    {
+      const ssize_t got = pread(mDescriptor, bytes + done, size - done, off_t(offset + done));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) throw HostError("cannot read " + mPath + ": " + SystemError());
+      if (got == 0) break;
+      done += size_t(got);
+    }
+    if (offset + done >= *mFileBytes) mReachedEnd = true;
+    return done;
+  }
+
+  size_t done = 0;
+  if (offset < kKeptBytes)
+  {
+    const uint64_t end = std::min<uint64_t>(offset + size, kKeptBytes);
+    const size_t kept = Keep(end);
+    if (offset < kept)
+    {
+      done = size_t(std::min<uint64_t>(kept, end) - offset);
+      std::memcpy(bytes, mKept.data() + offset, done);
+    }
+  }
+  // Past the kept bytes only the next ones can be had. A reader takes a short read for the
+  // end, so the bytes asked for are waited for.
+  if (offset + done == mTaken && mTaken >= kKeptBytes)
+    for (size_t got = 1; done < size && got > 0; done += got)
+      got = ReadStream(bytes + done, size - done);
+  return done;
+}
+
+size_t InputStream::Keep(uint64_t end)
+{
+  while (mKept.size() < end && !mStreamEnded)
+  {
+    const size_t had = mKept.size();
+    mKept.resize(size_t(end));
+    mKept.resize(had + ReadStream(mKept.data() + had, size_t(end) - had));
+  }
+  return mKept.size();
+}
+
+size_t InputStream::ReadStream(uint8_t* bytes, size_t size)
+{
+  if (mStreamEnded || size == 0) return 0;
+  for (;;)
+  {
+    CheckInterrupt();
+    const ssize_t got = read(mDescriptor, bytes, size);
+    if (got > 0)
+    {
+      mTaken += uint64_t(got);
+      return size_t(got);
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno != EAGAIN) throw HostError("cannot read " + mPath + ": " + SystemError());
+    if (got == 0 && !mFifo) break;
+    // Nothing yet: wait for bytes or, where nothing came, for the writer to go. A FIFO whose
+    // writer has not come yet reads as empty too, but is not ended before it came and went.
+    pollfd wait = {mDescriptor, POLLIN, 0};
+    const int ready = poll(&wait, 1, kInterruptPollMilliseconds);
+    if (ready < 0 && errno != EINTR) throw HostError("cannot read " + mPath + ": " + SystemError());
+    if (ready > 0 && got == 0 && (wait.revents & POLLIN) == 0) break;
+  }
+  mStreamEnded = true;
+  mReachedEnd = true;
+  return 0;
+}
+
+void InputStream::Spool()
+{
+  if (mFileBytes) return;
+  const std::string folder = TemporaryFolder();
+  const int copy = UnnamedFile(folder);
+  if (copy < 0)
+    throw HostError("cannot read " + mPath + ": no room for a copy of the stream in " + folder +
+                    ": " + SystemError());
+  try
+  {
+    std::vector<uint8_t> buffer(1u << 16);
+    Keep(kKeptBytes);
+    WriteAll(copy, mKept.data(), mKept.size());
+    for (size_t got; (got = ReadStream(buffer.data(), buffer.size())) > 0;)
+      WriteAll(copy, buffer.data(), got);
+  }
+  catch (const HostError& error)
+  {
+    close(copy);
+    if (InterruptRequested()) throw;
+    const std::string reason = error.what();
+    throw HostError(reason.rfind("cannot read ", 0) == 0
+                        ? reason
+                        : "cannot read " + mPath + ": no room for a copy of the stream in " +
+                              folder + ": " + reason);
+  }
+  close(mDescriptor);
+  mDescriptor = copy;
+  mFileBytes = mTaken;
+  mKept.clear();
+  mKept.shrink_to_fit();
+  mReachedEnd = false;
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path, size_t maxBytes)
+{
+  InputStream input(path);
+  std::vector<uint8_t> bytes;
+  uint8_t buffer[4096];
+  for (size_t got; (got = input.ReadAt(bytes.size(), buffer, sizeof(buffer))) > 0;)
+  {
+    if (bytes.size() + got > maxBytes)
+      throw HostError("cannot read " + path + ": larger than " + std::to_string(maxBytes) +
+                      " bytes");
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  }
+  return bytes;
+}
+
+} // namespace vunohost
