@@ -1,11 +1,15 @@
 // vuno-host render as a user runs it: the binary, a short file in, a file out.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 #include "HostTestSupport.h"
 #include "RenderCommand.h"
@@ -348,9 +352,10 @@ TEST(SummaryLineTest, TheLineIsWholeAndHasNoSpeedForNoFrames)
 // state and no temporary file left.
 TEST_F(RenderCommandTest, ASignalDuringARenderLeavesNoFile)
 {
-  // A minute of audio, oversampled in small blocks: seconds of work, so the signal comes
-  // while the render is under way.
-  vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(1, 60 * 48000));
+  // IN comes through a pipe that the test keeps open after half of the file: once the host has
+  // taken that half, the render is under way and waits for the rest when the signal comes.
+  vunohost::WriteAudioFile(PathOf("source.wav"), TestSignal(1, 20 * 48000));
+  const std::vector<uint8_t> bytes = vunohost::ReadWholeFile(PathOf("source.wav"), 1u << 24);
   const std::vector<std::string> before = Listing();
   const struct
   {
@@ -364,13 +369,35 @@ TEST_F(RenderCommandTest, ASignalDuringARenderLeavesNoFile)
   for (const auto& test : cases)
   {
     SCOPED_TRACE(test.mName);
-    HostProcess host({"render", PathOf("in.wav"), PathOf("out.wav"), "--oversampling", "1",
-                      "--block", "16", "--save-state", PathOf("state.bin"), "--module",
-                      ModulePath()});
-    // The render is under way once OUT's temporary file is there.
-    ASSERT_TRUE(WaitUntil([&] { return Listing().size() > before.size(); }))
-        << "the render wrote no temporary file";
-    kill(host.Pid(), test.mSignal);
+    int feed[2];
+    ASSERT_EQ(pipe2(feed, O_CLOEXEC), 0);
+    HostProcess host({"render", "/dev/stdin", PathOf("out.wav"), "--oversampling", "1",
+                      "--save-state", PathOf("state.bin"), "--module", ModulePath()},
+                     std::function<void()>(), feed[0]);
+    close(feed[0]);
+    std::atomic<bool> halfTaken{false};
+    std::thread writer(
+        [&]
+        {
+          // A host that went away ends the write (EPIPE), not the test.
+          sigset_t pipeSignal;
+          sigemptyset(&pipeSignal);
+          sigaddset(&pipeSignal, SIGPIPE);
+          pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+          size_t done = 0;
+          while (done < bytes.size() / 2)
+          {
+            const ssize_t written = write(feed[1], bytes.data() + done, bytes.size() / 2 - done);
+            if (written <= 0) return;
+            done += size_t(written);
+          }
+          halfTaken = true;
+        });
+    const bool underWay = WaitUntil([&] { return halfTaken && Listing().size() > before.size(); });
+    kill(host.Pid(), underWay ? test.mSignal : SIGKILL); // a host that is not under way ends
+    writer.join();
+    close(feed[1]);
+    ASSERT_TRUE(underWay) << "the render did not take the first half of IN";
     const HostRun run = host.Wait();
     EXPECT_EQ(run.mExitCode, 1) << run.mErr;
     EXPECT_EQ(Lines(run.mErr),

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "HostTestSupport.h"
 #include "SignalPending.h"
 #include "WaitUntil.h"
@@ -71,8 +73,22 @@ TEST_F(SignalTest, ASignalIgnoredAtStartStaysIgnoredTheOthersStopTheRender)
         << "the host did not open its --load-state FIFO";
     ASSERT_EQ(kill(host.Pid(), test.mSent), 0);
     EXPECT_TRUE(WaitUntil([&] { return !SignalPending(host.Pid(), test.mSent); }));
-    EXPECT_EQ(write(fifo, state.data(), state.size()), ssize_t(state.size()));
+    // A host that took the signal has left the FIFO: the write then fails (EPIPE, with SIGPIPE
+    // held off for this thread), and must not end the test.
+    sigset_t pipeSignal, previous;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    const ssize_t written = write(fifo, state.data(), state.size());
+    const int writeError = errno;
     close(fifo);
+    const timespec now{0, 0};
+    if (written < 0 && writeError == EPIPE) sigtimedwait(&pipeSignal, nullptr, &now); // taken
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (test.mCompletes)
+    {
+      EXPECT_EQ(written, ssize_t(state.size()));
+    }
 
     const HostRun run = host.Wait();
     if (test.mCompletes)
