@@ -137,9 +137,16 @@ void AudioReader::Open()
   SF_INFO info{};
   mSource.mInput = mInput.get();
   mFile = sf_open_virtual(&kSourceIO, SFM_READ, &info, &mSource);
+  ThrowSourceError(mSource);
+  if (!mFile && sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT && mInput->IsNamedFile())
+  {
+    // Audio without a header that libsndfile knows by its file's name (.gsm, .vox): only the
+    // path tells it. A regular file may be opened a second time.
+    info = SF_INFO{};
+    mFile = sf_open(path.c_str(), SFM_READ, &info);
+  }
   if (!mFile)
   {
-    ThrowSourceError(mSource);
     const int code = sf_error(nullptr);
     // libsndfile refuses a header without a rate or channels in words of its own.
     if (header && (header->mSampleRate == 0 || header->mSampleRate > INT_MAX))

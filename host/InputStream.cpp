@@ -73,7 +73,8 @@ InputStream::InputStream(const std::string& path) : mPath(path)
     close(mDescriptor);
     throw HostError("cannot read " + path + ": it is a directory");
   }
-  if (S_ISREG(status.st_mode))
+  mNamedFile = S_ISREG(status.st_mode);
+  if (mNamedFile)
     mFileBytes = uint64_t(status.st_size);
   else
     mFifo = S_ISFIFO(status.st_mode);

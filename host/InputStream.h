@@ -29,6 +29,8 @@ public:
   const std::string& Path() const { return mPath; }
   // A regular file, or a stream turned into one (see Spool).
   bool IsFile() const { return mFileBytes.has_value(); }
+  // The path names a regular file (not a stream, nor one turned into a file).
+  bool IsNamedFile() const { return mNamedFile; }
   // A regular file's size; nothing for a stream.
   std::optional<uint64_t> Size() const { return mFileBytes; }
 
@@ -57,6 +59,7 @@ private:
   std::vector<uint8_t> mKept; // a stream's first bytes
   uint64_t mTaken = 0;        // a stream's bytes read so far
   bool mStreamEnded = false;
+  bool mNamedFile = false;
   bool mFifo = false; // a read of nothing is the end only once the writer has gone
   bool mReachedEnd = false;
 };

@@ -226,6 +226,28 @@ TEST_F(InputStreamTest, APipeOrAFifoGivesTheFramesOfTheFile)
   EXPECT_EQ(Listing(), std::vector<std::string>()); // no copy of a stream left behind
 }
 
+// Audio without a header that libsndfile knows only by its file's name is still read.
+TEST_F(InputStreamTest, AHeaderlessFileIsKnownByItsName)
+{
+  const struct
+  {
+    const char* mName;
+    int mFormat;
+  } cases[] = {
+      {"speech.gsm", SF_FORMAT_RAW | SF_FORMAT_GSM610},
+      {"speech.vox", SF_FORMAT_RAW | SF_FORMAT_VOX_ADPCM},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.mName);
+    if (!WriteSound(test.mName, test.mFormat, 1, 8000, 8000))
+      GTEST_SKIP() << "this libsndfile cannot write " << test.mName;
+    const HostRun run = RunHost(Render(PathOf(test.mName), PathOf("out.wav")));
+    ASSERT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_EQ(vunohost::ReadAudioFile(PathOf("out.wav")).Frames(), 8000);
+  }
+}
+
 // An MP3's length is stated only by its Xing or Info tag; libsndfile's count without one is a
 // guess. sox's AIFF placeholder is no length either.
 TEST_F(InputStreamTest, OnlyALengthTheContainerStatesIsClaimed)
