@@ -166,17 +166,8 @@ HostRun RunChild(const std::function<void()>& prepare, const std::string* input,
     std::thread writer(
         [&]
         {
-          sigset_t pipeSignal;
-          sigemptyset(&pipeSignal);
-          sigaddset(&pipeSignal, SIGPIPE);
-          pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-          size_t done = 0;
-          while (done < input->size())
-          {
-            const ssize_t written = write(feed[1], input->data() + done, input->size() - done);
-            if (written <= 0) break;
-            done += size_t(written);
-          }
+          HoldOffPipeSignalForThisThread();
+          WriteFully(feed[1], input->data(), input->size());
           close(feed[1]);
         });
     writer.join();
@@ -184,6 +175,26 @@ HostRun RunChild(const std::function<void()>& prepare, const std::string* input,
   return process.Wait();
 }
 } // namespace
+
+void HoldOffPipeSignalForThisThread()
+{
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+}
+
+bool WriteFully(int fd, const void* bytes, size_t size)
+{
+  const char* next = static_cast<const char*>(bytes);
+  for (size_t done = 0; done < size;)
+  {
+    const ssize_t written = write(fd, next + done, size - done);
+    if (written <= 0) return false;
+    done += size_t(written);
+  }
+  return true;
+}
 
 std::optional<ChildUser> UnprivilegedUser(std::string& why)
 {

@@ -85,6 +85,12 @@ struct ChildUser
 std::optional<ChildUser> UnprivilegedUser(std::string& why);
 // Runs the vuno-host binary as `user` (with no supplementary groups) and waits for it.
 HostRun RunHostAs(const ChildUser& user, const std::vector<std::string>& arguments);
+// Holds SIGPIPE off for the calling thread (a writer thread of a test's own), so that a write
+// into a pipe whose reader went away fails with EPIPE instead of ending the test.
+void HoldOffPipeSignalForThisThread();
+// Writes all of the bytes into `fd`; false once a write fails (its reader went away).
+bool WriteFully(int fd, const void* bytes, size_t size);
+
 // Runs the vuno-host binary with `input` on its standard input, through a pipe (which cannot
 // seek), and waits for it.
 HostRun RunHostFedWith(const std::string& input, const std::vector<std::string>& arguments);

@@ -44,17 +44,9 @@ std::thread Feed(int fd, std::string bytes, int waitBeforeMilliseconds = 0)
   return std::thread(
       [fd, bytes = std::move(bytes), waitBeforeMilliseconds]
       {
-        sigset_t pipeSignal;
-        sigemptyset(&pipeSignal);
-        sigaddset(&pipeSignal, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        HoldOffPipeSignalForThisThread();
         std::this_thread::sleep_for(std::chrono::milliseconds(waitBeforeMilliseconds));
-        for (size_t done = 0; done < bytes.size();)
-        {
-          const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-          if (written <= 0) break;
-          done += size_t(written);
-        }
+        WriteFully(fd, bytes.data(), bytes.size());
         close(fd);
       });
 }
@@ -467,23 +459,11 @@ TEST_F(InputStreamTest, AStreamLongerThanItsPlaceholderIsReadToItsEnd)
   std::thread writer(
       [&]
       {
-        sigset_t pipeSignal;
-        sigemptyset(&pipeSignal);
-        sigaddset(&pipeSignal, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-        const auto put = [&](const char* bytes, size_t size)
-        {
-          for (size_t done = 0; done < size;)
-          {
-            const ssize_t written = write(feed[1], bytes + done, size - done);
-            if (written <= 0) return false;
-            done += size_t(written);
-          }
-          return true;
-        };
-        bool open = put(header.data(), header.size());
+        HoldOffPipeSignalForThisThread();
+        bool open = WriteFully(feed[1], header.data(), header.size());
         for (int64_t frame = 0; open && frame < kFrames; frame += kPeriod)
-          open = put(patternBytes.data(), size_t(std::min<int64_t>(kPeriod, kFrames - frame)) * 6);
+          open = WriteFully(feed[1], patternBytes.data(),
+                            size_t(std::min<int64_t>(kPeriod, kFrames - frame)) * 6);
         close(feed[1]);
       });
 

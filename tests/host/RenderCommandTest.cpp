@@ -380,17 +380,8 @@ TEST_F(RenderCommandTest, ASignalDuringARenderLeavesNoFile)
         [&]
         {
           // A host that went away ends the write (EPIPE), not the test.
-          sigset_t pipeSignal;
-          sigemptyset(&pipeSignal);
-          sigaddset(&pipeSignal, SIGPIPE);
-          pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-          size_t done = 0;
-          while (done < bytes.size() / 2)
-          {
-            const ssize_t written = write(feed[1], bytes.data() + done, bytes.size() / 2 - done);
-            if (written <= 0) return;
-            done += size_t(written);
-          }
+          HoldOffPipeSignalForThisThread();
+          if (!WriteFully(feed[1], bytes.data(), bytes.size() / 2)) return;
           halfTaken = true;
         });
     const bool underWay = WaitUntil([&] { return halfTaken && Listing().size() > before.size(); });
