@@ -20,15 +20,8 @@
 #include <vector>
 
 #include "HostTestSupport.h"
+#include "Sanitized.h"
 #include "WaitUntil.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VUNO_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VUNO_TEST_SANITIZED 1
-#endif
-#endif
 
 namespace vuno_test
 {

@@ -7,15 +7,7 @@
 #include <algorithm>
 
 #include "HostTestSupport.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VUNO_TEST_SANITIZED 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VUNO_TEST_SANITIZED 1
-#endif
+#include "Sanitized.h"
 
 namespace vuno_test
 {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "IPlugStructs.h"
+#include "Sanitized.h"
 
 using iplug::StateBuffer;
 
@@ -186,14 +187,6 @@ TEST(StateBufferTest, GrowthThatWouldOverflowIsRefusedAndKeepsTheData)
   EXPECT_EQ(buffer.GetData(), block);
   EXPECT_EQ(Contents(buffer), before);
 }
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VUNO_TEST_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VUNO_TEST_SANITIZED 1
-#endif
-#endif
 
 // A real allocation failure: in a child process whose address space is capped just above
 // what it already uses, a 1 GiB growth cannot be allocated. Exits 0 when the buffer kept its
