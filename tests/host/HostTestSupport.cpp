@@ -43,10 +43,10 @@ void ScratchFolderTest::TearDown()
   if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ignored);
 }
 
-std::vector<std::string> ScratchFolderTest::Listing() const
+std::vector<std::string> NamesIn(const std::string& folder)
 {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(mFolder))
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;

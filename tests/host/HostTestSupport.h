@@ -21,6 +21,9 @@ inline const char* ModulePath()
   return VUNO_MODULE_PATH;
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::string& folder);
+
 // A fresh folder for each test, removed with everything in it afterwards.
 class ScratchFolderTest : public ::testing::Test
 {
@@ -29,7 +32,7 @@ protected:
   void TearDown() override;
   std::string PathOf(const std::string& name) const { return mFolder + "/" + name; }
   // The names in the folder, sorted (temporary files of the host included).
-  std::vector<std::string> Listing() const;
+  std::vector<std::string> Listing() const { return NamesIn(mFolder); }
 
   std::string mFolder;
 };

@@ -226,7 +226,10 @@ TEST_F(InputStreamTest, AHeaderlessFileIsKnownByItsName)
   {
     SCOPED_TRACE(test.mName);
     if (!WriteSound(test.mName, test.mFormat, 1, 8000, 8000))
-      GTEST_SKIP() << "this libsndfile cannot write " << test.mName;
+    {
+      ADD_FAILURE() << "libsndfile cannot write " << test.mName << " here";
+      continue;
+    }
     const HostRun run = RunHost(Render(PathOf(test.mName), PathOf("out.wav")));
     ASSERT_EQ(run.mExitCode, 0) << run.mErr;
     EXPECT_EQ(vunohost::ReadAudioFile(PathOf("out.wav")).Frames(), 8000);

@@ -55,14 +55,6 @@ protected:
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
   }
-  static std::vector<std::string> NamesIn(const std::string& folder)
-  {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
   static struct stat Status(const std::string& path)
   {
     struct stat status = {};

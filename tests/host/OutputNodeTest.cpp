@@ -54,14 +54,6 @@ protected:
     std::error_code error;
     return std::filesystem::read_symlink(path, error).string();
   }
-  static std::vector<std::string> NamesIn(const std::string& folder)
-  {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
 
   AudioData mReferenceAudio;
   std::vector<uint8_t> mReferenceState;
