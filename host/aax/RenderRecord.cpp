@@ -46,68 +46,69 @@ RenderRecord::RenderRecord(const ComponentDescription& component,
     highest = std::max(highest, field.mIndex);
   mSlots.assign(size_t(highest + 1), nullptr);
 
-  const int inputChannels = component.InputChannels();
-  const int outputChannels = component.OutputChannels();
-  bool hasInputs = false, hasOutputs = false;
-
+  int audioInFields = 0, audioOutFields = 0;
   for (const FieldDescription& field : component.mFields)
   {
-    void*& slot = mSlots[size_t(field.mIndex)];
-    switch (field.mKind)
-    {
-    case FieldKind::kAudioIn:
-      if (hasInputs) throw HostError("the component registers two audio-input fields");
-      slot = NewChannels(inputChannels, mInputs, mInputBuffers);
-      hasInputs = true;
-      break;
-    case FieldKind::kAudioOut:
-      if (hasOutputs) throw HostError("the component registers two audio-output fields");
-      slot = NewChannels(outputChannels, mOutputs, mOutputBuffers);
-      hasOutputs = true;
-      break;
-    case FieldKind::kBufferLength:
-      mBufferLength = static_cast<int32_t*>(NewBlock(sizeof(int32_t)));
-      slot = mBufferLength;
-      break;
-    case FieldKind::kClock:
-      mClock = static_cast<int64_t*>(NewBlock(sizeof(int64_t)));
-      slot = mClock;
-      break;
-    case FieldKind::kSideChainIn:
-      slot = NewBlock(sizeof(int32_t));
-      break; // 0: none connected
-    case FieldKind::kMidiNode:
-      slot = NewBlock(kMidiNodeBytes);
-      break;
-    case FieldKind::kMeters:
-    {
-      // An array of pointers to one float per meter, the floats right behind it.
-      const size_t count = field.mMeterIDs.size();
-      void* block = NewBlock(count * (sizeof(float*) + sizeof(float)));
-      float** pointers = static_cast<float**>(block);
-      float* values = reinterpret_cast<float*>(pointers + count);
-      for (size_t i = 0; i < count; ++i)
-        pointers[i] = values + i;
-      slot = block;
-      break;
-    }
-    case FieldKind::kDataInPort:
-      slot = NewBlock(field.mPacketSize);
-      mPorts.push_back({field.mIndex, slot, field.mPacketSize});
-      break;
-    case FieldKind::kPrivateData:
-    {
-      slot = NewBlock(size_t(field.mDataSize));
-      const AAX_Result reset = effect.ResetFieldData(field.mIndex, slot, uint32_t(field.mDataSize));
-      if (reset != AAX_SUCCESS)
-        throw HostError("the instance failed to reset render-record field " +
-                        std::to_string(field.mIndex) + ": " + ResultText(reset));
-      break;
-    }
-    }
+    audioInFields += field.mKind == FieldKind::kAudioIn;
+    audioOutFields += field.mKind == FieldKind::kAudioOut;
+    if (audioInFields > 1) throw HostError("the component registers two audio-input fields");
+    if (audioOutFields > 1) throw HostError("the component registers two audio-output fields");
+    mSlots[size_t(field.mIndex)] = NewSlot(field, component, effect);
   }
-  if (!hasInputs || !hasOutputs || inputChannels <= 0 || outputChannels <= 0)
+  if (audioInFields == 0 || audioOutFields == 0 || component.InputChannels() <= 0 ||
+      component.OutputChannels() <= 0)
     throw HostError("the component's render record has no audio inputs or outputs");
+}
+
+void* RenderRecord::NewSlot(const FieldDescription& field, const ComponentDescription& component,
+                            const AAX_IEffectParameters& effect)
+{
+  switch (field.mKind)
+  {
+  case FieldKind::kAudioIn:
+    return NewChannels(component.InputChannels(), mInputs, mInputBuffers);
+  case FieldKind::kAudioOut:
+    return NewChannels(component.OutputChannels(), mOutputs, mOutputBuffers);
+  case FieldKind::kBufferLength:
+    mBufferLength = static_cast<int32_t*>(NewBlock(sizeof(int32_t)));
+    return mBufferLength;
+  case FieldKind::kClock:
+    mClock = static_cast<int64_t*>(NewBlock(sizeof(int64_t)));
+    return mClock;
+  case FieldKind::kSideChainIn:
+    return NewBlock(sizeof(int32_t)); // 0: none connected
+  case FieldKind::kMidiNode:
+    return NewBlock(kMidiNodeBytes);
+  case FieldKind::kMeters:
+    return NewMeters(field.mMeterIDs.size());
+  case FieldKind::kDataInPort:
+  {
+    void* packet = NewBlock(field.mPacketSize);
+    mPorts.push_back({field.mIndex, packet, field.mPacketSize});
+    return packet;
+  }
+  case FieldKind::kPrivateData:
+  {
+    void* data = NewBlock(size_t(field.mDataSize));
+    const AAX_Result reset = effect.ResetFieldData(field.mIndex, data, uint32_t(field.mDataSize));
+    if (reset != AAX_SUCCESS)
+      throw HostError("the instance failed to reset render-record field " +
+                      std::to_string(field.mIndex) + ": " + ResultText(reset));
+    return data;
+  }
+  }
+  return nullptr;
+}
+
+void* RenderRecord::NewMeters(size_t count)
+{
+  // An array of pointers to one float per meter, the floats right behind it.
+  void* block = NewBlock(count * (sizeof(float*) + sizeof(float)));
+  float** pointers = static_cast<float**>(block);
+  float* values = reinterpret_cast<float*>(pointers + count);
+  for (size_t i = 0; i < count; ++i)
+    pointers[i] = values + i;
+  return block;
 }
 
 void RenderRecord::Render(const float* const* inputs, float* const* outputs, int frames)

@@ -39,11 +39,16 @@ public:
   void Render(const float* const* inputs, float* const* outputs, int frames);
 
 private:
+  // The storage a field's slot points at, made for its kind. Throws HostError.
+  void* NewSlot(const FieldDescription& field, const ComponentDescription& component,
+                const AAX_IEffectParameters& effect);
   // Zeroed storage of at least `bytes` bytes, aligned for any scalar.
   void* NewBlock(size_t bytes);
   // A channel buffer of MaxFrames() floats per channel; returns the channel-pointer array.
   void* NewChannels(int channels, std::vector<float*>& pointers,
                     std::vector<std::vector<float>>& buffers);
+  // `count` meters: an array of pointers, each to a float of its own.
+  void* NewMeters(size_t count);
 
   struct PortSlot
   {
