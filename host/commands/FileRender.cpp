@@ -169,6 +169,7 @@ private:
   int FillInput();
   void RenderBlock(int frames, bool fromInput);
   void LineUpOutput(int64_t outStart);
+  void Write(AudioWriter& writer, const float* const* channels, int frames);
   std::vector<std::string> Warnings() const;
 
   const RenderRequest& mRequest;
@@ -238,8 +239,12 @@ int FileRenderer::CheckRequest(const AudioReader& reader, const RenderRequest& r
   const NamedFile stateInputFile{"the --load-state file", request.mLoadStatePath};
   const NamedFile outputFile{"OUT", request.mOutputPath};
   CheckOutputIsNotAnother(outputFile, {inputFile, stateInputFile});
-  CheckOutputIsNotAnother({"--save-state", request.mSaveStatePath},
-                          {inputFile, stateInputFile, outputFile});
+  const NamedFile stateFile{"--save-state", request.mSaveStatePath};
+  CheckOutputIsNotAnother(stateFile, {inputFile, stateInputFile, outputFile});
+  // The caller's files are outputs too, named by their paths.
+  for (const PendingFile* file : request.mCommitWith)
+    for (const NamedFile& output : {outputFile, stateFile})
+      CheckOutputIsNotAnother(output, {{file->Destination(), file->Destination()}});
   // Where IN's length is known before it is read; else the warning names what fell after it.
   const std::optional<int64_t> known = reader.KnownFrames();
   for (const ParameterChange& change : request.mChanges)
@@ -284,7 +289,7 @@ void FileRenderer::Render()
     while (mPosition < frames + mLatency)
       RenderBlock(int(std::min<int64_t>(frames + mLatency - mPosition, mRequest.mBlockFrames)),
                   false);
-  if (mOutputEnd > 0) mRawWriter->Write(mOutput.mPointers.data(), mOutputEnd);
+  if (mOutputEnd > 0) Write(*mRawWriter, mOutput.mPointers.data(), mOutputEnd);
   mRawWriter->Close();
   mInstance.Idle();
 
@@ -347,7 +352,7 @@ void FileRenderer::RenderBlock(int frames, bool fromInput)
 
   if (mOutputEnd + count > kFileFrames)
   {
-    mRawWriter->Write(mOutput.mPointers.data(), mOutputEnd);
+    Write(*mRawWriter, mOutput.mPointers.data(), mOutputEnd);
     mOutputEnd = 0;
   }
   const float* in[2] = {};
@@ -404,6 +409,7 @@ void FileRenderer::LineUpOutput(int64_t outStart)
   const int64_t held = int64_t(mHeldBack[0].size());
   if (outStart == held && ContainerFor(frames, mChannels) == mRawContainer) return;
 
+  if (mRequest.mOutputTap) mRequest.mOutputTap->Start();
   AudioReader rawReader(mRawFile->TemporaryPath());
   mAlignedFile.emplace(mRequest.mOutputPath);
   AudioWriter alignedWriter(*mAlignedFile, mReader.SampleRate(), mChannels, frames);
@@ -414,7 +420,7 @@ void FileRenderer::LineUpOutput(int64_t outStart)
     float* from[2] = {};
     for (int c = 0; c < mChannels; ++c)
       from[c] = mHeldBack[size_t(c)].data() + outStart;
-    alignedWriter.Write(from, count);
+    Write(alignedWriter, from, count);
     copied = count;
   }
   else if (outStart > held)
@@ -425,10 +431,16 @@ void FileRenderer::LineUpOutput(int64_t outStart)
     const int count = int(std::min<int64_t>(kFileFrames, frames - copied));
     if (rawReader.Read(mOutput.mPointers.data(), count) != count)
       throw HostError("cannot read back " + mRawFile->TemporaryPath());
-    alignedWriter.Write(mOutput.mPointers.data(), count);
+    Write(alignedWriter, mOutput.mPointers.data(), count);
     copied += count;
   }
   alignedWriter.Close();
+}
+
+void FileRenderer::Write(AudioWriter& writer, const float* const* channels, int frames)
+{
+  writer.Write(channels, frames);
+  if (mRequest.mOutputTap) mRequest.mOutputTap->Take(channels, mChannels, frames);
 }
 
 // One line when IN ended before its header said, or before changes that were due: those were
