@@ -157,6 +157,8 @@ public:
   void Render();
   // Replaces the outputs, all or none of them (see PendingFile::CommitAll). Throws HostError.
   RenderReport Commit();
+  // Every output made so far, the caller's too.
+  std::vector<PendingFile*> Outputs();
 
 private:
   // Checks the request against IN (its channels, outputs that are another file, changes past
@@ -464,6 +466,15 @@ std::vector<std::string> FileRenderer::Warnings() const
   return {};
 }
 
+std::vector<PendingFile*> FileRenderer::Outputs()
+{
+  std::vector<PendingFile*> outputs;
+  for (std::optional<PendingFile>* file : {&mRawFile, &mAlignedFile, &mStateFile})
+    if (*file) outputs.push_back(&**file);
+  outputs.insert(outputs.end(), mRequest.mCommitWith.begin(), mRequest.mCommitWith.end());
+  return outputs;
+}
+
 RenderReport FileRenderer::Commit()
 {
   std::vector<PendingFile*> outputs = {mAlignedFile ? &*mAlignedFile : &*mRawFile};
@@ -505,11 +516,11 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
   catch (const HostError& error)
   {
     // Only the temporary files were written; a message that says what was (a signal's) stays.
-    const std::string message = error.what();
-    if (message.find("; nothing was written") != std::string::npos ||
-        message.find("; what was written: ") != std::string::npos)
-      throw;
-    throw HostError(message + "; nothing was written");
+    std::string message = error.what();
+    if (message.find("; nothing was written") == std::string::npos &&
+        message.find("; what was written: ") == std::string::npos)
+      message += "; nothing was written";
+    throw HostError(message + RemoveTemporaryNames(renderer.Outputs()));
   }
   return renderer.Commit();
 }

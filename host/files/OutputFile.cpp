@@ -384,16 +384,15 @@ void PendingFile::CommitAll(const std::vector<PendingFile*>& files)
   {
     for (auto file = placed.rbegin(); file != placed.rend(); ++file)
       (*file)->TakeBack();
-    std::string written, left;
-    for (PendingFile* file : files)
+    std::string written;
+    for (const PendingFile* file : files)
     {
       const std::string text = file->WrittenText();
       if (!text.empty()) written += (written.empty() ? "" : ", ") + text;
-      if (!file->Discard()) left += (left.empty() ? "" : ", ") + file->mTemporaryPath;
     }
     throw HostError(std::string(error.what()) +
                     (written.empty() ? "; nothing was written" : "; what was written: " + written) +
-                    (left.empty() ? "" : "; the temporary file " + left + " could not be removed"));
+                    RemoveTemporaryNames(files));
   }
   for (PendingFile* file : files)
     file->Finish();
@@ -559,6 +558,14 @@ void PendingFile::FeedInto(int destination)
 {
   CopyInto(mDescriptor, mBytes, destination, mDestination, mCopiedBytes);
   if (mKind == Kind::kIntoDescriptor) mPlaced = Placed::kWritten;
+}
+
+std::string RemoveTemporaryNames(const std::vector<PendingFile*>& files)
+{
+  std::string left;
+  for (PendingFile* file : files)
+    if (!file->Discard()) left += (left.empty() ? "" : ", ") + file->mTemporaryPath;
+  return left.empty() ? "" : "; the temporary file " + left + " could not be removed";
 }
 
 // ---- whole files

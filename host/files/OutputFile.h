@@ -64,6 +64,7 @@ public:
   // files removed. Its message ends by saying exactly what was written ("nothing was
   // written", or what reached which destination). Throws HostError.
   static void CommitAll(const std::vector<PendingFile*>& files);
+  friend std::string RemoveTemporaryNames(const std::vector<PendingFile*>& files);
 
 private:
   enum class Kind
@@ -118,6 +119,12 @@ private:
   uint64_t mCopiedBytes = 0; // fed into a device, FIFO or descriptor
   uint64_t mBytes = 0;       // the finished file's size, known once the feeding starts
 };
+
+// Removes the temporary names the files still have (a file system without unnamed files gives
+// them one from the start) and returns "" or, for those that cannot be removed, "; the
+// temporary file PATH, ... could not be removed", to end a failure's message with. A name
+// that holds a replaced file stays and is not listed (WrittenText names it).
+std::string RemoveTemporaryNames(const std::vector<PendingFile*>& files);
 
 // Writes bytes as they are into a pending file and closes it. Throws HostError.
 void WriteBytes(PendingFile& file, const std::vector<uint8_t>& bytes);

@@ -43,9 +43,10 @@ protected:
 
 enum class End
 {
-  kKilled,        // SIGKILL while it renders
-  kFolderRenamed, // its folder renamed while it renders; the render then completes
-  kReadOnly,      // its folder made read-only while it renders; the render then completes
+  kKilled,              // SIGKILL while it renders
+  kFolderRenamed,       // its folder renamed while it renders; the render then completes
+  kReadOnly,            // its folder made read-only while it renders; the render then completes
+  kReadOnlyThenStopped, // its folder made read-only while it renders, then SIGTERM
 };
 
 // IN comes through a FIFO that the test holds after half of the file, so that what the test
@@ -66,13 +67,16 @@ TEST_F(TemporaryFileTest, AnAbruptEndOrAChangedFolderLeavesNoTemporaryFile)
       {End::kFolderRenamed, false, "folder renamed, no unnamed files"},
       {End::kReadOnly, true, "folder made read-only"},
       {End::kReadOnly, false, "folder made read-only, no unnamed files"},
+      {End::kReadOnlyThenStopped, true, "folder made read-only, then a signal"},
+      {End::kReadOnlyThenStopped, false, "folder made read-only, then a signal, no unnamed files"},
   };
   ASSERT_EQ(chmod(mFolder.c_str(), 0755), 0);
   int round = 0;
   for (const auto& test : cases)
   {
     SCOPED_TRACE(test.mName);
-    if (test.mEnd == End::kReadOnly && !user)
+    const bool readOnly = test.mEnd == End::kReadOnly || test.mEnd == End::kReadOnlyThenStopped;
+    if (readOnly && !user)
     {
       std::printf("skipped (%s): %s\n", test.mName, why.c_str());
       continue;
@@ -129,7 +133,9 @@ TEST_F(TemporaryFileTest, AnAbruptEndOrAChangedFolderLeavesNoTemporaryFile)
     int done = 0;
     if (underWay && test.mEnd == End::kKilled) done = kill(host.Pid(), SIGKILL);
     if (underWay && test.mEnd == End::kFolderRenamed) done = rename(folder.c_str(), moved.c_str());
-    if (underWay && test.mEnd == End::kReadOnly) done = chmod(folder.c_str(), 0555);
+    if (underWay && readOnly) done = chmod(folder.c_str(), 0555);
+    if (underWay && done == 0 && test.mEnd == End::kReadOnlyThenStopped)
+      done = kill(host.Pid(), SIGTERM);
     goOn = true;
     writer.join();
     const HostRun run = host.Wait();
@@ -149,10 +155,14 @@ TEST_F(TemporaryFileTest, AnAbruptEndOrAChangedFolderLeavesNoTemporaryFile)
       EXPECT_FALSE(std::filesystem::exists(folder));
       break;
     case End::kReadOnly:
+    case End::kReadOnlyThenStopped:
     {
       EXPECT_EQ(run.mExitCode, 1) << run.mErr;
-      const std::string denied = "vuno-host: error: cannot write " + folder +
-                                 "/o.wav: Permission denied; nothing was written";
+      const std::string denied =
+          test.mEnd == End::kReadOnly
+              ? "vuno-host: error: cannot write " + folder +
+                    "/o.wav: Permission denied; nothing was written"
+              : std::string("vuno-host: error: interrupted by SIGTERM; nothing was written");
       const std::vector<std::string> lines = Lines(run.mErr);
       ASSERT_EQ(lines.size(), 1u) << run.mErr;
       if (test.mUnnamedFiles)
