@@ -90,10 +90,10 @@ constexpr long kTemporaryAffixBytes = 1 + long(sizeof(kTemporarySuffix) - 1);
 // Tries of fresh names before a folder whose names are all taken is given up.
 constexpr int kNameTries = 100;
 
-// The longest file name the folder takes.
-long MaxNameLength(const std::string& folder)
+// The longest file name the folder held by `folder` takes.
+long MaxNameLength(int folder)
 {
-  const long length = pathconf(folder.c_str(), _PC_NAME_MAX);
+  const long length = fpathconf(folder, _PC_NAME_MAX);
   return length > 0 ? length : NAME_MAX;
 }
 
@@ -212,7 +212,7 @@ void PendingFile::CreateInFolder(const std::string& folder)
   }
   for (int attempt = 0; attempt < kNameTries; ++attempt)
   {
-    const std::string name = TemporaryName(mName, MaxNameLength(folder));
+    const std::string name = TemporaryName(mName, MaxNameLength(mFolder));
     mDescriptor = openat(mFolder, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
     if (mDescriptor >= 0)
     {
@@ -264,10 +264,9 @@ void PendingFile::LinkIn()
 {
   if (!mTemporaryName.empty()) return;
   const std::string self = DescriptorPath(mDescriptor);
-  const std::string folder = SplitPath(mTarget).first;
   for (int attempt = 0; attempt < kNameTries; ++attempt)
   {
-    const std::string name = TemporaryName(mName, MaxNameLength(folder));
+    const std::string name = TemporaryName(mName, MaxNameLength(mFolder));
     // Without /proc, a process with the capability to read any file may link the descriptor.
     if (linkat(AT_FDCWD, self.c_str(), mFolder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
         (errno == ENOENT && linkat(mDescriptor, "", mFolder, name.c_str(), AT_EMPTY_PATH) == 0))
@@ -302,7 +301,7 @@ std::string PendingFile::WriteFailure(int error) const
 // other checks are those of creating the temporary file in it.
 void PendingFile::CheckReplaceable(const std::string& folder)
 {
-  if (long(mName.size()) > MaxNameLength(folder) || mTarget.size() >= PATH_MAX)
+  if (long(mName.size()) > MaxNameLength(mFolder) || mTarget.size() >= PATH_MAX)
     throw HostError("cannot write " + mDestination + ": " + std::strerror(ENAMETOOLONG));
   struct stat existing, place;
   if (fstatat(mFolder, mName.c_str(), &existing, 0) != 0) return; // a new file
