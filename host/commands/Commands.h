@@ -36,6 +36,9 @@ int RunHost(int argc, char** argv, const CommandSetup* setups, size_t count);
 // Writes the text to stdout and flushes it. Throws HostError when the write or the flush
 // fails (a full disk, a closed descriptor): output that is lost is a failure.
 void PrintOut(const std::string& text);
+// Throws HostError where text for stdout cannot be written now (it was closed at start, or a
+// write into it failed), so that a command can find it before its work.
+void CheckStandardOutput();
 
 // VUNO.aaxplugin in the folder of the running vuno-host.
 std::string DefaultModulePath();

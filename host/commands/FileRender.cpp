@@ -157,6 +157,8 @@ public:
   void Render();
   // Replaces the outputs, all or none of them (see PendingFile::CommitAll). Throws HostError.
   RenderReport Commit();
+  // Every output made so far, the caller's too.
+  std::vector<PendingFile*> Outputs();
 
 private:
   // Checks the request against IN (its channels, outputs that are another file, changes past
@@ -169,6 +171,7 @@ private:
   int FillInput();
   void RenderBlock(int frames, bool fromInput);
   void LineUpOutput(int64_t outStart);
+  void Write(AudioWriter& writer, const float* const* channels, int frames);
   std::vector<std::string> Warnings() const;
 
   const RenderRequest& mRequest;
@@ -238,8 +241,12 @@ int FileRenderer::CheckRequest(const AudioReader& reader, const RenderRequest& r
   const NamedFile stateInputFile{"the --load-state file", request.mLoadStatePath};
   const NamedFile outputFile{"OUT", request.mOutputPath};
   CheckOutputIsNotAnother(outputFile, {inputFile, stateInputFile});
-  CheckOutputIsNotAnother({"--save-state", request.mSaveStatePath},
-                          {inputFile, stateInputFile, outputFile});
+  const NamedFile stateFile{"--save-state", request.mSaveStatePath};
+  CheckOutputIsNotAnother(stateFile, {inputFile, stateInputFile, outputFile});
+  // The caller's files are outputs too, named by their paths.
+  for (const PendingFile* file : request.mCommitWith)
+    for (const NamedFile& output : {outputFile, stateFile})
+      CheckOutputIsNotAnother(output, {{file->Destination(), file->Destination()}});
   // Where IN's length is known before it is read; else the warning names what fell after it.
   const std::optional<int64_t> known = reader.KnownFrames();
   for (const ParameterChange& change : request.mChanges)
@@ -284,7 +291,7 @@ void FileRenderer::Render()
     while (mPosition < frames + mLatency)
       RenderBlock(int(std::min<int64_t>(frames + mLatency - mPosition, mRequest.mBlockFrames)),
                   false);
-  if (mOutputEnd > 0) mRawWriter->Write(mOutput.mPointers.data(), mOutputEnd);
+  if (mOutputEnd > 0) Write(*mRawWriter, mOutput.mPointers.data(), mOutputEnd);
   mRawWriter->Close();
   mInstance.Idle();
 
@@ -347,7 +354,7 @@ void FileRenderer::RenderBlock(int frames, bool fromInput)
 
   if (mOutputEnd + count > kFileFrames)
   {
-    mRawWriter->Write(mOutput.mPointers.data(), mOutputEnd);
+    Write(*mRawWriter, mOutput.mPointers.data(), mOutputEnd);
     mOutputEnd = 0;
   }
   const float* in[2] = {};
@@ -404,6 +411,7 @@ void FileRenderer::LineUpOutput(int64_t outStart)
   const int64_t held = int64_t(mHeldBack[0].size());
   if (outStart == held && ContainerFor(frames, mChannels) == mRawContainer) return;
 
+  if (mRequest.mOutputTap) mRequest.mOutputTap->Start();
   AudioReader rawReader(mRawFile->TemporaryPath());
   mAlignedFile.emplace(mRequest.mOutputPath);
   AudioWriter alignedWriter(*mAlignedFile, mReader.SampleRate(), mChannels, frames);
@@ -414,7 +422,7 @@ void FileRenderer::LineUpOutput(int64_t outStart)
     float* from[2] = {};
     for (int c = 0; c < mChannels; ++c)
       from[c] = mHeldBack[size_t(c)].data() + outStart;
-    alignedWriter.Write(from, count);
+    Write(alignedWriter, from, count);
     copied = count;
   }
   else if (outStart > held)
@@ -425,10 +433,16 @@ void FileRenderer::LineUpOutput(int64_t outStart)
     const int count = int(std::min<int64_t>(kFileFrames, frames - copied));
     if (rawReader.Read(mOutput.mPointers.data(), count) != count)
       throw HostError("cannot read back " + mRawFile->TemporaryPath());
-    alignedWriter.Write(mOutput.mPointers.data(), count);
+    Write(alignedWriter, mOutput.mPointers.data(), count);
     copied += count;
   }
   alignedWriter.Close();
+}
+
+void FileRenderer::Write(AudioWriter& writer, const float* const* channels, int frames)
+{
+  writer.Write(channels, frames);
+  if (mRequest.mOutputTap) mRequest.mOutputTap->Take(channels, mChannels, frames);
 }
 
 // One line when IN ended before its header said, or before changes that were due: those were
@@ -450,6 +464,15 @@ std::vector<std::string> FileRenderer::Warnings() const
   if (!dropped.empty())
     return {mRequest.mInputPath + ": it holds " + frames + " frames" + droppedText};
   return {};
+}
+
+std::vector<PendingFile*> FileRenderer::Outputs()
+{
+  std::vector<PendingFile*> outputs;
+  for (std::optional<PendingFile>* file : {&mRawFile, &mAlignedFile, &mStateFile})
+    if (*file) outputs.push_back(&**file);
+  outputs.insert(outputs.end(), mRequest.mCommitWith.begin(), mRequest.mCommitWith.end());
+  return outputs;
 }
 
 RenderReport FileRenderer::Commit()
@@ -493,11 +516,11 @@ RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderReque
   catch (const HostError& error)
   {
     // Only the temporary files were written; a message that says what was (a signal's) stays.
-    const std::string message = error.what();
-    if (message.find("; nothing was written") != std::string::npos ||
-        message.find("; what was written: ") != std::string::npos)
-      throw;
-    throw HostError(message + "; nothing was written");
+    std::string message = error.what();
+    if (message.find("; nothing was written") == std::string::npos &&
+        message.find("; what was written: ") == std::string::npos)
+      message += "; nothing was written";
+    throw HostError(message + RemoveTemporaryNames(renderer.Outputs()));
   }
   return renderer.Commit();
 }

@@ -29,6 +29,17 @@ struct ParameterChange
   std::string mValueText; // the value as the command line wrote it, for messages
 };
 
+// Takes OUT's audio as it is written, in order, for a caller that measures it: it never reads
+// OUT back (a FIFO, a pipe or /dev/null would give nothing back, or wait).
+class OutputTap
+{
+public:
+  virtual ~OutputTap() = default;
+  // OUT starts again from its first frame (it is put together again).
+  virtual void Start() = 0;
+  virtual void Take(const float* const* channels, int channelCount, int frames) = 0;
+};
+
 struct RenderRequest
 {
   std::string mInputPath;
@@ -42,6 +53,7 @@ struct RenderRequest
   std::string mSaveStatePath;     // empty: none
   // Finished files of the caller's committed along with OUT and the state, all or nothing.
   std::vector<PendingFile*> mCommitWith;
+  OutputTap* mOutputTap = nullptr; // may be none
   // Called after every block of IN with the frames done so far, IN's length as its header
   // gives it (at least the frames done; 0 when it gives none) and its rate; may be empty.
   std::function<void(int64_t done, int64_t frames, int sampleRate)> mProgress;
@@ -77,10 +89,10 @@ void CheckBlockFrames(int64_t frames, const std::string& text);
 
 // Renders the request: IN as far as it goes (a file or stream that ends before its header
 // says is rendered to its end, with a warning in the report). Throws UsageError for
-// impossible requests (OUT naming IN, an unknown parameter, a value outside its range, a
-// change past the end of the file, a bad block size) and HostError for files and module
-// failures; a failure once the outputs are made says that nothing was written, or what was.
-// OUT, the saved state and mCommitWith are replaced only when the whole render succeeded, and
+// impossible requests (OUT naming IN or a file of mCommitWith, an unknown parameter, a value
+// outside its range, a change past the end of the file, a bad block size) and HostError for files
+// and module failures; a failure once the outputs are made says that nothing was written, or what
+// was. OUT, the saved state and mCommitWith are replaced only when the whole render succeeded, and
 // then all of them.
 RenderReport RenderFile(const std::shared_ptr<Module>& module, const RenderRequest& request);
 

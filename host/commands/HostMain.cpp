@@ -8,6 +8,7 @@
 #include <new>
 
 #include "Commands.h"
+#include "GivenDescriptors.h"
 #include "HostErrors.h"
 
 namespace vunohost
@@ -36,6 +37,8 @@ void PrintError(const std::string& message)
 // failed; `error` is the errno of a failure seen before, 0 for none.
 void FlushStandardOutput(int error = 0)
 {
+  // A closed stdout is held on /dev/null, which would take the text without a word.
+  if (!DescriptorGiven(STDOUT_FILENO)) error = EBADF;
   errno = 0;
   if (std::fflush(stdout) != 0) error = errno;
   if (error == 0 && !std::ferror(stdout) && std::cout.good()) return;
@@ -68,6 +71,11 @@ void PrintOut(const std::string& text)
   errno = 0;
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   FlushStandardOutput(written ? 0 : errno);
+}
+
+void CheckStandardOutput()
+{
+  FlushStandardOutput();
 }
 
 std::string DefaultModulePath()
@@ -205,6 +213,7 @@ int RunCommandLine(int argc, char** argv, const CommandSetup* setups, size_t cou
 
 int RunHost(int argc, char** argv, const CommandSetup* setups, size_t count)
 {
+  RecordGivenDescriptors();
   try
   {
     return RunCommandLine(argc, argv, setups, count);

@@ -392,7 +392,8 @@ struct AudioWriter::Sink
 };
 
 AudioWriter::AudioWriter(PendingFile& file, int sampleRate, int channels, int64_t expectedFrames)
-    : mPath(file.Destination()), mSink(std::make_unique<Sink>()), mChannels(channels)
+    : mPath(file.Destination()), mPending(file), mSink(std::make_unique<Sink>()),
+      mChannels(channels)
 {
   const WavContainer container = ContainerFor(expectedFrames, channels);
   mMaxFrames = container == WavContainer::kWav ? WavMaxFrames(channels) : INT64_MAX;
@@ -406,10 +407,15 @@ AudioWriter::AudioWriter(PendingFile& file, int sampleRate, int channels, int64_
   mFile = sf_open_virtual(&io, SFM_WRITE, &info, mSink.get());
   if (!mFile)
   {
-    const std::string reason = mSink->mError ? std::strerror(mSink->mError) : sf_strerror(nullptr);
+    const std::string message = mSink->mError
+                                    ? mPending.WriteFailure(mSink->mError)
+                                    : "cannot write " + mPath + ": " + sf_strerror(nullptr);
     close(mSink->mDescriptor);
-    throw HostError("cannot write " + mPath + ": " + reason);
+    throw HostError(message);
   }
+  // The PEAK chunk holds the time it was written: without it the same audio gives the same
+  // bytes in every run.
+  sf_command(mFile, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 }
 
 AudioWriter::~AudioWriter()
@@ -430,8 +436,8 @@ void AudioWriter::Write(const float* const* channels, int frames)
     for (int c = 0; c < mChannels; ++c)
       mInterleaved[size_t(i) * size_t(mChannels) + size_t(c)] = channels[c][i];
   if (sf_writef_float(mFile, mInterleaved.data(), frames) != frames || mSink->mError)
-    throw HostError("cannot write " + mPath + ": " +
-                    (mSink->mError ? std::strerror(mSink->mError) : sf_strerror(mFile)));
+    throw HostError(mSink->mError ? mPending.WriteFailure(mSink->mError)
+                                  : "cannot write " + mPath + ": " + sf_strerror(mFile));
 }
 
 void AudioWriter::Close()
@@ -440,11 +446,12 @@ void AudioWriter::Close()
   mFile = nullptr;
   const int error = sf_error(file);
   const int closed = sf_close(file); // writes the header's sizes
-  // On disk before it may replace a file.
-  if (mSink->mError == 0 && fsync(mSink->mDescriptor) != 0) mSink->Failed();
+  // On disk before it may replace a file; what is copied into a pipe or a device keeps nothing.
+  if (mSink->mError == 0 && mPending.ReplacesFile() && fsync(mSink->mDescriptor) != 0)
+    mSink->Failed();
   if (close(mSink->mDescriptor) != 0) mSink->Failed();
   mSink->mDescriptor = -1;
-  if (mSink->mError) throw HostError("cannot write " + mPath + ": " + std::strerror(mSink->mError));
+  if (mSink->mError) throw HostError(mPending.WriteFailure(mSink->mError));
   if (closed != 0 || error != SF_ERR_NO_ERROR)
     throw HostError("cannot write " + mPath + ": " +
                     sf_error_number(error != SF_ERR_NO_ERROR ? error : closed));

@@ -117,6 +117,7 @@ public:
 
 private:
   std::string mPath;
+  const PendingFile& mPending;
   std::unique_ptr<Sink> mSink;
   SNDFILE* mFile = nullptr;
   int mChannels;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <poll.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <utility>
 
 #include "DescriptorWrite.h"
+#include "GivenDescriptors.h"
 #include "HostErrors.h"
 #include "Interrupt.h"
 #include "OutputPath.h"
@@ -39,11 +41,11 @@ mode_t CurrentUmask()
   return mask;
 }
 
-// Throws HostError when this user may not open the existing file for writing, as a shell's
-// redirection would refuse it.
-void CheckWritable(const std::string& path, const std::string& destination)
+// Throws HostError when this user may not open the existing file (`name` in the folder held
+// by `folder`) for writing, as a shell's redirection would refuse it.
+void CheckWritable(int folder, const std::string& name, const std::string& destination)
 {
-  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+  if (faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0)
     throw HostError("cannot write " + destination + ": " + SystemError());
 }
 
@@ -57,14 +59,16 @@ bool MayOverrideOwnership()
   return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
 }
 
-// A device or FIFO opened for writing. A FIFO without a reader is waited for (as a shell's
-// redirection does), looking at the interrupt flag meanwhile. Throws HostError.
-int OpenForWritingInto(const std::string& path, bool fifo)
+// A device, FIFO or file reached by a kernel's link only, opened for writing (the file
+// emptied first, as a shell's redirection does). A FIFO without a reader is waited for (as a
+// shell's redirection does), looking at the interrupt flag meanwhile. Throws HostError.
+int OpenForWritingInto(const std::string& path, bool fifo, bool file)
 {
   for (;;)
   {
     // Non-blocking on this open of its own alone, which no other process shares.
-    const int descriptor = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int descriptor =
+        open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (file ? O_TRUNC : 0));
     if (descriptor >= 0) return descriptor;
     if (errno == EINTR) continue;
     if (errno != ENXIO || !fifo) throw HostError("cannot write " + path + ": " + SystemError());
@@ -79,14 +83,17 @@ bool RenameFlagsRefused(int error)
   return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
-// A temporary file next to its destination is named "." + the destination's name + this suffix.
+// A temporary file next to its destination is named "." + the destination's name + this
+// suffix, its Xs random letters.
 constexpr char kTemporarySuffix[] = ".vuno-XXXXXX";
 constexpr long kTemporaryAffixBytes = 1 + long(sizeof(kTemporarySuffix) - 1);
+// Tries of fresh names before a folder whose names are all taken is given up.
+constexpr int kNameTries = 100;
 
-// The longest file name the folder takes.
-long MaxNameLength(const std::string& folder)
+// The longest file name the folder held by `folder` takes.
+long MaxNameLength(int folder)
 {
-  const long length = pathconf(folder.c_str(), _PC_NAME_MAX);
+  const long length = fpathconf(folder, _PC_NAME_MAX);
   return length > 0 ? length : NAME_MAX;
 }
 
@@ -99,6 +106,27 @@ std::string NameWithin(const std::string& name, long length)
   while (end > 1 && (uint8_t(name[end]) & 0xC0) == 0x80)
     --end;
   return name.substr(0, end);
+}
+
+// A fresh name for a temporary file beside `name` in a folder that takes names of up to
+// `maxLength` bytes.
+std::string TemporaryName(const std::string& name, long maxLength)
+{
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string suffix = kTemporarySuffix;
+  uint8_t random[sizeof(kTemporarySuffix)] = {};
+  if (getrandom(random, sizeof(random), GRND_NONBLOCK) != ssize_t(sizeof(random)))
+    for (size_t i = 0; i < sizeof(random); ++i)
+      random[i] = uint8_t(std::rand());
+  for (size_t i = suffix.find('X'), r = 0; i < suffix.size(); ++i, ++r)
+    suffix[i] = kLetters[random[r] % (sizeof(kLetters) - 1)];
+  return "." + NameWithin(name, maxLength - kTemporaryAffixBytes) + suffix;
+}
+
+// The path that opens a file the process holds by a descriptor.
+std::string DescriptorPath(int descriptor)
+{
+  return "/proc/self/fd/" + std::to_string(descriptor);
 }
 
 // The system's folder for temporary files (TMPDIR, else /tmp), without a slash at its end
@@ -126,61 +154,162 @@ PendingFile::PendingFile(const std::string& destination)
     mOutputDescriptor = end->mDescriptor;
     CheckDescriptor();
   }
-  else if (stat(destination.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+  else if (stat(destination.c_str(), &status) == 0 &&
+           (!S_ISREG(status.st_mode) || end->mKernelLink))
   {
     if (S_ISDIR(status.st_mode))
       throw HostError("cannot write " + destination + ": it is a directory");
+    // Another process's descriptor of a deleted file has no name to replace: written into.
     mKind = Kind::kIntoNode;
     mIntoFifo = S_ISFIFO(status.st_mode);
-    CheckWritable(destination, destination);
+    mIntoFile = S_ISREG(status.st_mode);
+    if (faccessat(AT_FDCWD, destination.c_str(), W_OK, AT_EACCESS) != 0)
+      throw HostError("cannot write " + destination + ": " + SystemError());
   }
-  std::string pattern, place;
-  if (mKind == Kind::kReplace)
+  if (mKind != Kind::kReplace)
   {
-    // A regular file, or none yet: replaced where its links end, so that they stay links.
-    mTarget = end->mPath;
-    const auto [folder, name] = SplitPath(mTarget);
-    if (name.empty()) throw HostError("cannot write " + destination + ": no file name");
-    CheckReplaceable(folder, name);
-    pattern = (folder == "/" ? "" : folder) + "/." +
-              NameWithin(name, MaxNameLength(folder) - kTemporaryAffixBytes) + kTemporarySuffix;
-    place = "a file in the folder " + folder;
+    CreateInTemporaryFolder();
+    return;
   }
-  else
+  // A regular file, or none yet: replaced where its links end, so that they stay links.
+  mTarget = end->mPath;
+  const auto [folder, name] = SplitPath(mTarget);
+  if (name.empty()) throw HostError("cannot write " + destination + ": no file name");
+  mName = name;
+  mFolder = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (mFolder < 0)
+    throw HostError("cannot write " + destination + ": cannot create a file in the folder " +
+                    folder + " (" + SystemError() + ")");
+  try
   {
-    const auto [folder, name] = TemporaryFolder();
-    pattern = (folder == "/" ? "" : folder) + "/vuno-host-XXXXXX";
-    place = "a temporary file in " + name;
+    CheckReplaceable(folder);
+    CreateInFolder(folder);
   }
-  mDescriptor = mkostemp(pattern.data(), O_CLOEXEC);
-  if (mDescriptor < 0)
-    throw HostError("cannot write " + destination + ": cannot create " + place + " (" +
-                    SystemError() + ")");
-  mTemporaryPath = pattern;
-  RegisterTemporaryFile(mTemporaryPath);
+  catch (...)
+  {
+    close(mFolder);
+    throw;
+  }
 }
 
 PendingFile::~PendingFile()
 {
   if (mDescriptor >= 0) close(mDescriptor);
-  // Renamed into place, the temporary name is gone; swapped, it holds the old file.
-  if (mPlaced != Placed::kCreated && mPlaced != Placed::kReplaced) unlink(mTemporaryPath.c_str());
-  ForgetTemporaryFile(mTemporaryPath);
+  Discard();
+  Forget();
+  if (mFolder >= 0) close(mFolder);
+}
+
+// An unnamed file, which nothing can leave behind; where the file system has none, a named
+// one from the start.
+void PendingFile::CreateInFolder(const std::string& folder)
+{
+  mDescriptor = openat(mFolder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (mDescriptor >= 0)
+  {
+    mTemporaryPath = DescriptorPath(mDescriptor);
+    return;
+  }
+  for (int attempt = 0; attempt < kNameTries; ++attempt)
+  {
+    const std::string name = TemporaryName(mName, MaxNameLength(mFolder));
+    mDescriptor = openat(mFolder, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    if (mDescriptor >= 0)
+    {
+      Named(name);
+      return;
+    }
+    if (errno != EEXIST) break;
+  }
+  throw HostError("cannot write " + mDestination + ": cannot create a file in the folder " +
+                  folder + " (" + SystemError() + ")");
+}
+
+// The commit copies the file into its destination: it never needs a name.
+void PendingFile::CreateInTemporaryFolder()
+{
+  const auto [folder, name] = TemporaryFolder();
+  mTemporaryPlace = "a temporary file in " + name;
+  mDescriptor = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (mDescriptor < 0)
+  {
+    std::string pattern = (folder == "/" ? "" : folder) + "/vuno-host-XXXXXX";
+    mDescriptor = mkostemp(pattern.data(), O_CLOEXEC);
+    if (mDescriptor >= 0) unlink(pattern.c_str());
+  }
+  if (mDescriptor < 0)
+    throw HostError("cannot write " + mDestination + ": cannot create " + mTemporaryPlace + " (" +
+                    SystemError() + ")");
+  mTemporaryPath = DescriptorPath(mDescriptor);
+}
+
+// The temporary file has `name` in the target's folder now: an abrupt end removes it.
+void PendingFile::Named(const std::string& name)
+{
+  mTemporaryName = name;
+  const std::string folder = SplitPath(mTarget).first;
+  mTemporaryPath = (folder == "/" ? "" : folder) + "/" + name;
+  RegisterTemporaryFile(mTemporaryPath);
+  mRegistered = true;
+}
+
+void PendingFile::Forget()
+{
+  if (mRegistered) ForgetTemporaryFile(mTemporaryPath);
+  mRegistered = false;
+}
+
+// Gives the unnamed file a fresh name in the target's folder, for the rename.
+void PendingFile::LinkIn()
+{
+  if (!mTemporaryName.empty()) return;
+  const std::string self = DescriptorPath(mDescriptor);
+  for (int attempt = 0; attempt < kNameTries; ++attempt)
+  {
+    const std::string name = TemporaryName(mName, MaxNameLength(mFolder));
+    // Without /proc, a process with the capability to read any file may link the descriptor.
+    if (linkat(AT_FDCWD, self.c_str(), mFolder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        (errno == ENOENT && linkat(mDescriptor, "", mFolder, name.c_str(), AT_EMPTY_PATH) == 0))
+    {
+      Named(name);
+      return;
+    }
+    if (errno != EEXIST) break;
+  }
+  throw HostError("cannot write " + mDestination + ": " + SystemError());
+}
+
+bool PendingFile::Discard()
+{
+  // Put in place, the name is gone or is the destination's; holding the old file, it stays.
+  if (mTemporaryName.empty() || mHoldsOldFile || mPlaced != Placed::kNot) return true;
+  if (unlinkat(mFolder, mTemporaryName.c_str(), 0) != 0 && errno != ENOENT) return false;
+  Forget();
+  mTemporaryName.clear();
+  mTemporaryPath = DescriptorPath(mDescriptor);
+  return true;
+}
+
+std::string PendingFile::WriteFailure(int error) const
+{
+  if (mTemporaryPlace.empty()) return "cannot write " + mDestination + ": " + std::strerror(error);
+  return "cannot write " + mDestination + ": cannot write " + mTemporaryPlace + " (" +
+         std::strerror(error) + ")";
 }
 
 // What would make the rename into the folder fail, found before the work: the folder's
 // other checks are those of creating the temporary file in it.
-void PendingFile::CheckReplaceable(const std::string& folder, const std::string& name)
+void PendingFile::CheckReplaceable(const std::string& folder)
 {
-  if (long(name.size()) > MaxNameLength(folder) || mTarget.size() >= PATH_MAX)
+  if (long(mName.size()) > MaxNameLength(mFolder) || mTarget.size() >= PATH_MAX)
     throw HostError("cannot write " + mDestination + ": " + std::strerror(ENAMETOOLONG));
   struct stat existing, place;
-  if (stat(mTarget.c_str(), &existing) != 0) return; // a new file
+  if (fstatat(mFolder, mName.c_str(), &existing, 0) != 0) return; // a new file
   if (S_ISDIR(existing.st_mode))
     throw HostError("cannot write " + mDestination + ": it is a directory");
-  CheckWritable(mTarget, mDestination);
+  CheckWritable(mFolder, mName, mDestination);
   // In a sticky folder (as /tmp) only the folder's owner or the file's may replace a file.
-  if (stat(folder.c_str(), &place) != 0 || !(place.st_mode & S_ISVTX)) return;
+  if (fstat(mFolder, &place) != 0 || !(place.st_mode & S_ISVTX)) return;
   const uid_t user = geteuid();
   if (existing.st_uid == user || place.st_uid == user || MayOverrideOwnership()) return;
   throw HostError("cannot write " + mDestination + ": " + std::strerror(EPERM) +
@@ -190,11 +319,8 @@ void PendingFile::CheckReplaceable(const std::string& folder, const std::string&
 void PendingFile::CheckDescriptor() const
 {
   const std::string number = std::to_string(mOutputDescriptor);
-  // A descriptor the process was started with is never close-on-exec (exec closed those);
-  // the host's own temporary files are.
   const int flags = fcntl(mOutputDescriptor, F_GETFL);
-  const int descriptorFlags = fcntl(mOutputDescriptor, F_GETFD);
-  if (flags < 0 || descriptorFlags < 0 || (descriptorFlags & FD_CLOEXEC))
+  if (flags < 0 || !DescriptorGiven(mOutputDescriptor))
     throw HostError("cannot write " + mDestination + ": vuno-host was given no descriptor " +
                     number);
   if ((flags & O_PATH) || (flags & O_ACCMODE) == O_RDONLY)
@@ -230,7 +356,8 @@ void PendingFile::CommitAll(const std::vector<PendingFile*>& files)
           file->FeedInto(file->mOutputDescriptor);
           continue;
         }
-        const int destination = OpenForWritingInto(file->mDestination, file->mIntoFifo);
+        const int destination =
+            OpenForWritingInto(file->mDestination, file->mIntoFifo, file->mIntoFile);
         try
         {
           file->FeedInto(destination);
@@ -263,7 +390,8 @@ void PendingFile::CommitAll(const std::vector<PendingFile*>& files)
       if (!text.empty()) written += (written.empty() ? "" : ", ") + text;
     }
     throw HostError(std::string(error.what()) +
-                    (written.empty() ? "; nothing was written" : "; what was written: " + written));
+                    (written.empty() ? "; nothing was written" : "; what was written: " + written) +
+                    RemoveTemporaryNames(files));
   }
   for (PendingFile* file : files)
     file->Finish();
@@ -298,9 +426,9 @@ void PendingFile::Prepare()
   // replaces (and its owner and group where the process may set them), or a new file's.
   struct stat existing;
   mode_t mode = 0666 & ~CurrentUmask();
-  if (stat(mTarget.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+  if (fstatat(mFolder, mName.c_str(), &existing, 0) == 0 && S_ISREG(existing.st_mode))
   {
-    CheckWritable(mTarget, mDestination);
+    CheckWritable(mFolder, mName, mDestination);
     mode = existing.st_mode & 07777;
     if (existing.st_uid != temporary.st_uid || existing.st_gid != temporary.st_gid)
     {
@@ -338,19 +466,20 @@ void PendingFile::PutInPlace()
   }
   // An exchange would put a directory where the temporary file was: never swap one.
   struct stat status;
-  const bool exists = lstat(mTarget.c_str(), &status) == 0;
+  const bool exists = fstatat(mFolder, mName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && S_ISDIR(status.st_mode))
     throw HostError("cannot write " + mDestination + ": it is a directory");
-  const char* from = mTemporaryPath.c_str();
-  const char* to = mTarget.c_str();
+  LinkIn();
+  const char* from = mTemporaryName.c_str();
+  const char* to = mName.c_str();
   int failure = ENOENT;
   if (exists)
   {
-    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE) == 0)
+    if (renameat2(mFolder, from, mFolder, to, RENAME_EXCHANGE) == 0)
     {
       // The temporary name holds the old file now, which no abrupt end may remove.
       mPlaced = Placed::kExchanged;
-      ForgetTemporaryFile(mTemporaryPath);
+      Forget();
       return;
     }
     failure = errno;
@@ -359,53 +488,63 @@ void PendingFile::PutInPlace()
   }
   if (failure == ENOENT)
   {
-    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+    if (renameat2(mFolder, from, mFolder, to, RENAME_NOREPLACE) == 0)
     {
       mPlaced = Placed::kCreated;
-      ForgetTemporaryFile(mTemporaryPath);
+      Forget();
       return;
     }
     failure = errno;
     if (!RenameFlagsRefused(failure) && failure != EEXIST)
       throw HostError("cannot write " + mDestination + ": " + std::strerror(failure));
   }
-  if (rename(from, to) != 0) throw HostError("cannot write " + mDestination + ": " + SystemError());
+  if (renameat(mFolder, from, mFolder, to) != 0)
+    throw HostError("cannot write " + mDestination + ": " + SystemError());
   mPlaced = exists || failure == EEXIST ? Placed::kReplaced : Placed::kCreated;
-  ForgetTemporaryFile(mTemporaryPath);
+  Forget();
 }
 
-void PendingFile::TakeBack()
+bool PendingFile::TakeBack()
 {
   if (mPlaced == Placed::kExchanged || mPlaced == Placed::kCreated)
   {
     // The new file back under its temporary name, and the old one (if any) where it was.
+    const char* temporary = mTemporaryName.c_str();
+    const char* target = mName.c_str();
     const bool back = mPlaced == Placed::kExchanged
-                          ? renameat2(AT_FDCWD, mTemporaryPath.c_str(), AT_FDCWD, mTarget.c_str(),
-                                      RENAME_EXCHANGE) == 0
-                          : renameat2(AT_FDCWD, mTarget.c_str(), AT_FDCWD, mTemporaryPath.c_str(),
-                                      RENAME_NOREPLACE) == 0 ||
-                                rename(mTarget.c_str(), mTemporaryPath.c_str()) == 0;
-    if (!back) return;
+                          ? renameat2(mFolder, temporary, mFolder, target, RENAME_EXCHANGE) == 0
+                          : renameat2(mFolder, target, mFolder, temporary, RENAME_NOREPLACE) == 0 ||
+                                renameat(mFolder, target, mFolder, temporary) == 0;
+    if (!back)
+    {
+      // The old file stays under the temporary name: never removed, and named in the message.
+      mHoldsOldFile = mPlaced == Placed::kExchanged;
+      return false;
+    }
     mPlaced = Placed::kNot;
     RegisterTemporaryFile(mTemporaryPath);
+    mRegistered = true;
   }
   else if (mKind == Kind::kIntoDescriptor && mGrowsOnly)
   {
     if (ftruncate(mOutputDescriptor, mSizeBefore) != 0 ||
         lseek(mOutputDescriptor, mOffsetBefore, SEEK_SET) < 0)
-      return;
+      return false;
     mPlaced = Placed::kNot;
     mCopiedBytes = 0;
   }
+  return true;
 }
 
 void PendingFile::Finish()
 {
-  if (mPlaced == Placed::kExchanged) unlink(mTemporaryPath.c_str()); // the old file
+  if (mPlaced == Placed::kExchanged) unlinkat(mFolder, mTemporaryName.c_str(), 0); // the old file
 }
 
 std::string PendingFile::WrittenText() const
 {
+  if (mHoldsOldFile)
+    return mDestination + " in full (the file it replaced is kept as " + mTemporaryPath + ")";
   if (mPlaced != Placed::kNot && (mKind == Kind::kReplace || mCopiedBytes == mBytes))
     return mDestination + " in full";
   if (mCopiedBytes == 0) return "";
@@ -420,23 +559,32 @@ void PendingFile::FeedInto(int destination)
   if (mKind == Kind::kIntoDescriptor) mPlaced = Placed::kWritten;
 }
 
+std::string RemoveTemporaryNames(const std::vector<PendingFile*>& files)
+{
+  std::string left;
+  for (PendingFile* file : files)
+    if (!file->Discard()) left += (left.empty() ? "" : ", ") + file->mTemporaryPath;
+  return left.empty() ? "" : "; the temporary file " + left + " could not be removed";
+}
+
 // ---- whole files
 
 void WriteBytes(PendingFile& file, const std::vector<uint8_t>& bytes)
 {
   const int descriptor = file.WritingDescriptor();
-  try
+  for (size_t done = 0; done < bytes.size();)
   {
-    uint64_t done = 0;
-    WriteAll(descriptor, bytes.data(), bytes.size(), file.Destination(), done);
+    const ssize_t written = write(descriptor, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0)
+    {
+      const int error = written < 0 ? errno : EIO;
+      close(descriptor);
+      throw HostError(file.WriteFailure(error));
+    }
+    done += size_t(written);
   }
-  catch (...)
-  {
-    close(descriptor);
-    throw;
-  }
-  if (close(descriptor) != 0)
-    throw HostError("cannot write " + file.Destination() + ": " + SystemError());
+  if (close(descriptor) != 0) throw HostError(file.WriteFailure(errno));
 }
 
 bool SameFile(const std::string& first, const std::string& second)
@@ -462,6 +610,11 @@ bool SameFile(const std::string& first, const std::string& second)
 void CheckOutputIsNotAnother(const NamedFile& output, const std::vector<NamedFile>& others)
 {
   if (output.mPath.empty()) return;
+  // Before any comparison: a descriptor the host opened itself (IN's, say) is no output.
+  const std::optional<OutputPath> end = FollowLinks(output.mPath);
+  if (end && end->mDescriptor >= 0 && !DescriptorGiven(end->mDescriptor))
+    throw HostError("cannot write " + output.mPath + ": vuno-host was given no descriptor " +
+                    std::to_string(end->mDescriptor));
   for (const NamedFile& other : others)
     if (!other.mPath.empty() && SameFile(output.mPath, other.mPath))
       throw UsageError(output.mName + " " + output.mPath + " is the same file as " + other.mName +

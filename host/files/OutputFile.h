@@ -12,16 +12,23 @@
 namespace vunohost
 {
 
-// A file written under a temporary name; without a commit the destructor removes it.
-// - A destination that is a regular file or not there yet: the temporary file is in the
-//   folder where the destination's symbolic links end, and the commit puts it in that file's
-//   place (the links stay), with the permission bits of the file it replaces and, where the
-//   process may set them, its owner and group. The replaced file is a new file: other hard
-//   links to the old one keep the old contents.
-// - A device or a FIFO is never replaced: the temporary file is in the system's temporary
-//   folder, and the commit copies it into the destination.
-// - One of this process's own descriptors (/dev/stdout, /dev/fd/N, /proc/self/fd/N, ...): the
-//   temporary file is in the system's temporary folder, and the commit writes it into the
+// A file written first as a temporary file, which reaches its destination only at the commit;
+// without a commit the destructor removes it.
+// - A destination that is a regular file or not there yet: the temporary file is an unnamed
+//   file (O_TMPFILE) in the folder where the destination's symbolic links end, which the
+//   process holds by a descriptor; the commit links it in under a temporary name and puts it
+//   in that file's place (the links stay), with the permission bits of the file it replaces
+//   and, where the process may set them, its owner and group. The replaced file is a new
+//   file: other hard links to the old one keep the old contents. Where the file system has
+//   no unnamed files, the temporary file is named in that folder from the start. Either way
+//   every name is taken relative to the folder's descriptor, so that a folder renamed
+//   meanwhile keeps its files and no commit lands elsewhere.
+// - A device or a FIFO is never replaced: the temporary file is an unnamed file in the
+//   system's temporary folder, and the commit copies it into the destination. So is a file
+//   reached only through another process's descriptor (one already deleted), which the
+//   commit empties first.
+// - One of the descriptors the process was given (/dev/stdout, /dev/fd/N, /proc/self/fd/N,
+//   ...): the temporary file is as for a device, and the commit writes it into the
 //   descriptor from its offset (at its end in append mode), as `cat` does.
 class PendingFile
 {
@@ -36,8 +43,14 @@ public:
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
 
+  // A path that opens the temporary file for reading (/proc/self/fd/N while it has no name).
   const std::string& TemporaryPath() const { return mTemporaryPath; }
   const std::string& Destination() const { return mDestination; }
+  // True when the commit replaces a regular file: only then need its bytes be on disk first.
+  bool ReplacesFile() const { return mKind == Kind::kReplace; }
+  // "cannot write DEST: REASON" for a failed write into the temporary file (errno `error`),
+  // naming the temporary folder where the file is there.
+  std::string WriteFailure(int error) const;
   // A descriptor of the temporary file for a writer, which closes it.
   int WritingDescriptor();
   // Commits this file alone (see CommitAll). Throws HostError.
@@ -51,6 +64,7 @@ public:
   // files removed. Its message ends by saying exactly what was written ("nothing was
   // written", or what reached which destination). Throws HostError.
   static void CommitAll(const std::vector<PendingFile*>& files);
+  friend std::string RemoveTemporaryNames(const std::vector<PendingFile*>& files);
 
 private:
   enum class Kind
@@ -69,29 +83,48 @@ private:
     kWritten,   // fed into a device, FIFO or descriptor
   };
 
-  void CheckReplaceable(const std::string& folder, const std::string& name);
+  void CheckReplaceable(const std::string& folder);
   void CheckDescriptor() const;
+  void CreateInFolder(const std::string& folder);
+  void CreateInTemporaryFolder();
+  void LinkIn();
+  void Named(const std::string& name);
+  void Forget();
+  bool Discard(); // removes a temporary name that holds no old file; false where it cannot
   void Prepare();
   bool TakesBack() const; // its step can be undone
   void PutInPlace();
   void FeedInto(int destination);
-  void TakeBack();
+  bool TakeBack(); // false where the step could not be undone
   void Finish();
   std::string WrittenText() const; // "" when nothing of it was written
 
   std::string mDestination;
   Kind mKind = Kind::kReplace;
   std::string mTarget;        // kReplace: where the links end, the file put in place
+  int mFolder = -1;           // kReplace: the target's folder, held
+  std::string mName;          // kReplace: the target's name in it
+  std::string mTemporaryName; // kReplace: the temporary file's name in it, once it has one
+  bool mHoldsOldFile = false; // its temporary name holds the replaced file, which must stay
   bool mIntoFifo = false;     // kIntoNode: waits for a reader
+  bool mIntoFile = false;     // kIntoNode: a file only a kernel's link reaches, emptied first
   int mOutputDescriptor = -1; // kIntoDescriptor
   bool mGrowsOnly = false;    // kIntoDescriptor: a regular file written at its end
   off_t mSizeBefore = 0, mOffsetBefore = 0;
-  std::string mTemporaryPath;
-  int mDescriptor = -1; // of the temporary file, open until the object ends
+  std::string mTemporaryPath;  // a path that opens it
+  bool mRegistered = false;    // mTemporaryPath is removed on an abrupt end
+  std::string mTemporaryPlace; // "a temporary file in /tmp" where it is not beside the target
+  int mDescriptor = -1;        // of the temporary file, open until the object ends
   Placed mPlaced = Placed::kNot;
   uint64_t mCopiedBytes = 0; // fed into a device, FIFO or descriptor
   uint64_t mBytes = 0;       // the finished file's size, known once the feeding starts
 };
+
+// Removes the temporary names the files still have (a file system without unnamed files gives
+// them one from the start) and returns "" or, for those that cannot be removed, "; the
+// temporary file PATH, ... could not be removed", to end a failure's message with. A name
+// that holds a replaced file stays and is not listed (WrittenText names it).
+std::string RemoveTemporaryNames(const std::vector<PendingFile*>& files);
 
 // Writes bytes as they are into a pending file and closes it. Throws HostError.
 void WriteBytes(PendingFile& file, const std::vector<uint8_t>& bytes);

@@ -15,6 +15,9 @@ struct OutputPath
 {
   std::string mPath;    // where the links end (the descriptor's entry for mDescriptor)
   int mDescriptor = -1; // one of this process's descriptors; -1 for a path
+  // mPath is another process's descriptor whose link only the kernel follows (a deleted
+  // file's reads "name (deleted)"): opened as it is, never followed as text.
+  bool mKernelLink = false;
 };
 
 // Where `path` leads; nothing for a chain of links longer than the kernel follows.

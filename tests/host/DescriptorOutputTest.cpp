@@ -209,6 +209,10 @@ TEST_F(DescriptorOutputTest, ADescriptorThatCannotTakeTheFileIsRefusedBeforeTheW
     std::string mMessage;
   } cases[] = {
       {"/dev/fd/60", null, "cannot write /dev/fd/60: vuno-host was given no descriptor 60"},
+      // Descriptors the host opened itself (IN's first of all) are no output either.
+      {"/dev/fd/3", null, "cannot write /dev/fd/3: vuno-host was given no descriptor 3"},
+      {"/dev/stdout", -1, "cannot write /dev/stdout: vuno-host was given no descriptor 1"},
+      {"/proc/self/fd/1", -1, "cannot write /proc/self/fd/1: vuno-host was given no descriptor 1"},
       {"/dev/stdout", readOnly, "cannot write /dev/stdout: descriptor 1 is not open for writing"},
       {"/proc/self/fd/1", readOnly,
        "cannot write /proc/self/fd/1: descriptor 1 is not open for writing"},
@@ -216,7 +220,18 @@ TEST_F(DescriptorOutputTest, ADescriptorThatCannotTakeTheFileIsRefusedBeforeTheW
   for (const auto& test : cases)
   {
     SCOPED_TRACE(test.mOut);
-    const HostRun run = Start(Render(test.mOut), test.mStdout)->Wait();
+    // Descriptor 3 is not given (the test's own runner may pass one on): IN's takes it.
+    const int out = test.mStdout;
+    const HostRun run = HostProcess(Render(test.mOut),
+                                    [out]
+                                    {
+                                      if (out >= 0)
+                                        dup2(out, STDOUT_FILENO);
+                                      else
+                                        close(STDOUT_FILENO);
+                                      close(3);
+                                    })
+                            .Wait();
     EXPECT_EQ(run.mExitCode, 1) << run.mErr;
     // The one line, and no summary: the render did not start.
     EXPECT_EQ(Lines(run.mErr), std::vector<std::string>{"vuno-host: error: " + test.mMessage});
@@ -228,11 +243,25 @@ TEST_F(DescriptorOutputTest, ADescriptorThatCannotTakeTheFileIsRefusedBeforeTheW
   close(null);
 }
 
-// True once the process has ended (it stays a zombie for HostProcess::Wait).
-bool Ended(pid_t pid)
+// Another process's descriptor of a deleted file is reached through the kernel's link: the
+// file is written into from its start (emptied first, as a shell's redirection would), and
+// no file is made from the link's text ("del.wav (deleted)").
+TEST_F(DescriptorOutputTest, AnotherProcesssDescriptorOfADeletedFileIsWrittenIntoAsItIs)
 {
-  siginfo_t info = {};
-  return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+  const std::string deleted = PathOf("del.wav");
+  const int held = open(deleted.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(unlink(deleted.c_str()), 0);
+  const std::string longer(mReferenceBytes + 1000, 'x');
+  ASSERT_EQ(write(held, longer.data(), longer.size()), ssize_t(longer.size()));
+  const std::vector<std::string> before = Listing();
+  const HostRun run =
+      RunHost(Render("/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(held)));
+  EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+  EXPECT_EQ(Listing(), before);
+  EXPECT_TRUE(ReadDescriptor(held, 0) == ReadAll(PathOf("reference.wav")));
+  EXPECT_TRUE(std::filesystem::is_empty(mTemporaries));
+  close(held);
 }
 
 TEST_F(DescriptorOutputTest, ASignalEndsTheWaitForAReaderThatDoesNotRead)
@@ -256,7 +285,7 @@ TEST_F(DescriptorOutputTest, ASignalEndsTheWaitForAReaderThatDoesNotRead)
     int queued = 0;
     ASSERT_TRUE(WaitUntil([&] { return ioctl(ends[0], FIONREAD, &queued) == 0 && queued > 0; }));
     ASSERT_EQ(kill(host->Pid(), SIGTERM), 0);
-    const bool ended = WaitUntil([&] { return Ended(host->Pid()); }, std::chrono::seconds(5));
+    const bool ended = WaitUntil([&] { return Exited(host->Pid()); }, std::chrono::seconds(5));
     if (!ended) kill(host->Pid(), SIGKILL);
     EXPECT_TRUE(ended) << "still writing 5 s after SIGTERM";
     const HostRun run = host->Wait();

@@ -1,17 +1,22 @@
 // vuno-host info, state show, demo, and what every command does with bad input.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
+#include <thread>
 
 #include "DrumPattern.h"
 #include "HostTestSupport.h"
+#include "WaitUntil.h"
 
 namespace vuno_test
 {
@@ -240,6 +245,147 @@ TEST_F(HostCommandsTest, ADemoThatCannotWriteItsOutputLeavesItsInputAsItWas)
   EXPECT_EQ(vunohost::ReadWholeFile(PathOf("input.wav"), 64),
             std::vector<uint8_t>({'M', 'I', 'N', 'E', '\n'}));
   EXPECT_EQ(Listing(), before);
+}
+
+// input.wav and output.wav are outputs like any other pair: where links make them one file,
+// the demo refuses before it makes either, and the links and their targets stay as they were.
+TEST_F(HostCommandsTest, ADemoWhoseTwoFilesAreOneIsRefused)
+{
+  const struct
+  {
+    const char* mLink;
+    const char* mTarget;
+    std::string mMessage;
+  } cases[] = {
+      {"input.wav", "output.wav",
+       "OUT " + PathOf("output.wav") + " is the same file as " + PathOf("input.wav")},
+      {"output.wav", "input.wav",
+       "OUT " + PathOf("output.wav") + " is the same file as " + PathOf("input.wav")},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(std::string(test.mLink) + " -> " + test.mTarget);
+    for (const bool targetExists : {false, true})
+    {
+      SCOPED_TRACE(targetExists ? "its target exists" : "no target yet");
+      ASSERT_EQ(symlink(test.mTarget, PathOf(test.mLink).c_str()), 0);
+      if (targetExists) WriteFile(test.mTarget, "MINE\n");
+      const std::vector<std::string> before = Listing();
+      const HostRun run = RunHost({"demo", mFolder, "--module", ModulePath()});
+      EXPECT_EQ(run.mExitCode, 2) << run.mErr;
+      EXPECT_EQ(Lines(run.mErr), std::vector<std::string>{"vuno-host: error: " + test.mMessage +
+                                                          "; choose another name"});
+      EXPECT_EQ(run.mOut, "");
+      EXPECT_EQ(Listing(), before);
+      if (targetExists)
+      {
+        EXPECT_EQ(vunohost::ReadWholeFile(PathOf(test.mTarget), 64),
+                  std::vector<uint8_t>({'M', 'I', 'N', 'E', '\n'}));
+      }
+      unlink(PathOf(test.mLink).c_str());
+      unlink(PathOf(test.mTarget).c_str());
+    }
+  }
+}
+
+// The demo measures the audio it rendered, never its files: output.wav that gives nothing
+// back (a FIFO read by another process, a link to /dev/null) gets the same levels as a file.
+TEST_F(HostCommandsTest, ADemoMeasuresWhatItRenderedWhereverOutputWavGoes)
+{
+  const HostRun reference = RunHost({"demo", PathOf("plain"), "--module", ModulePath()});
+  ASSERT_EQ(reference.mExitCode, 0) << reference.mErr;
+  const std::vector<uint8_t> rendered =
+      vunohost::ReadWholeFile(PathOf("plain/output.wav"), 1u << 24);
+  for (const bool fifo : {true, false})
+  {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a link to /dev/null");
+    const std::string folder = PathOf(fifo ? "fifo" : "null");
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    const std::string output = folder + "/output.wav";
+    ASSERT_EQ(fifo ? mkfifo(output.c_str(), 0600) : symlink("/dev/null", output.c_str()), 0);
+    std::vector<uint8_t> got;
+    std::thread reader;
+    if (fifo)
+      reader = std::thread(
+          [&]
+          {
+            // Non-blocking until the host opens it, so that a host that never does ends the
+            // read.
+            const int descriptor = open(output.c_str(), O_RDONLY | O_NONBLOCK);
+            if (descriptor < 0) return;
+            uint8_t block[65536];
+            bool opened = false;
+            WaitUntil(
+                [&]
+                {
+                  const ssize_t count = read(descriptor, block, sizeof(block));
+                  if (count > 0) got.insert(got.end(), block, block + count);
+                  opened = opened || count > 0;
+                  return opened && count == 0;
+                });
+            close(descriptor);
+          });
+    HostProcess host({"demo", folder, "--module", ModulePath()});
+    if (reader.joinable()) reader.join();
+    // A host that reads output.wav back waits for ever: the case fails instead of hanging.
+    const bool ended = WaitUntil([&] { return Exited(host.Pid()); });
+    if (!ended) kill(host.Pid(), SIGKILL);
+    const HostRun run = host.Wait();
+    ASSERT_TRUE(ended) << "the demo did not end";
+    EXPECT_EQ(run.mExitCode, 0) << run.mErr;
+    EXPECT_EQ(run.mOut, reference.mOut.substr(0, reference.mOut.rfind("files in ")) + "files in " +
+                            folder + "\n");
+    if (fifo)
+    {
+      EXPECT_TRUE(got == rendered) << got.size() << " bytes";
+    }
+    EXPECT_EQ(vunohost::ReadWholeFile(folder + "/input.wav", 1u << 24),
+              vunohost::ReadWholeFile(PathOf("plain/input.wav"), 1u << 24));
+  }
+}
+
+// Text for stdout has to reach it: with stdout closed, the demo fails before it makes a file
+// or a folder (no file takes stdout's number either); with stderr closed, its files are whole.
+TEST_F(HostCommandsTest, ADemoWithAClosedStandardDescriptorCorruptsNoFile)
+{
+  const std::string folder = PathOf("new/demo");
+  const HostRun closedOut =
+      HostProcess({"demo", folder, "--module", ModulePath()}, [] { close(STDOUT_FILENO); }).Wait();
+  EXPECT_EQ(closedOut.mExitCode, 1) << closedOut.mErr;
+  EXPECT_EQ(Lines(closedOut.mErr),
+            std::vector<std::string>{
+                "vuno-host: error: cannot write to standard output: Bad file descriptor"});
+  EXPECT_EQ(Listing(), std::vector<std::string>{});
+
+  const HostRun closedErr =
+      HostProcess({"demo", folder, "--module", ModulePath()}, [] { close(STDERR_FILENO); }).Wait();
+  EXPECT_EQ(closedErr.mExitCode, 0);
+  EXPECT_NE(closedErr.mOut.find("output.wav   peak"), std::string::npos) << closedErr.mOut;
+  for (const char* name : {"/input.wav", "/output.wav"})
+  {
+    SCOPED_TRACE(name);
+    // A RIFF file's size is its header's, and it is audio to its end.
+    const std::vector<uint8_t> bytes = vunohost::ReadWholeFile(folder + name, 1u << 24);
+    ASSERT_GT(bytes.size(), 8u);
+    const uint32_t riff = uint32_t(bytes[4]) | uint32_t(bytes[5]) << 8 | uint32_t(bytes[6]) << 16 |
+                          uint32_t(bytes[7]) << 24;
+    EXPECT_EQ(size_t(riff) + 8, bytes.size());
+    EXPECT_EQ(vunohost::ReadAudioFile(folder + name).Frames(), 4 * 48000);
+  }
+}
+
+// A demo that fails leaves no folder of its own making; one that was there stays.
+TEST_F(HostCommandsTest, AFailedDemoLeavesNoFolderItMade)
+{
+  const HostRun run =
+      RunHost({"demo", PathOf("new/demo"), "--module", PathOf("missing.aaxplugin")});
+  EXPECT_EQ(run.mExitCode, 1) << run.mErr;
+  EXPECT_EQ(Lines(run.mErr).size(), 1u) << run.mErr;
+  EXPECT_EQ(Listing(), std::vector<std::string>{});
+  const HostRun here = RunHost({"demo", mFolder, "--module", PathOf("missing.aaxplugin")});
+  EXPECT_EQ(here.mExitCode, 1) << here.mErr;
+  EXPECT_TRUE(std::filesystem::is_directory(mFolder));
+  EXPECT_EQ(Listing(), std::vector<std::string>{});
 }
 
 // Every bad request: its exit code, one error line naming the problem, and no file left behind.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,22 @@ std::string ReadText(const std::string& path)
 }
 } // namespace
 
+ScopedEnvironment::ScopedEnvironment(
+    const std::vector<std::pair<std::string, std::string>>& variables)
+{
+  for (const auto& [name, value] : variables)
+  {
+    setenv(name.c_str(), value.c_str(), 1);
+    mNames.push_back(name);
+  }
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+  for (const std::string& name : mNames)
+    unsetenv(name.c_str());
+}
+
 void ScratchFolderTest::SetUp()
 {
   std::string pattern = (std::filesystem::temp_directory_path() / "vuno-host-test-XXXXXX").string();
@@ -50,6 +67,24 @@ std::vector<std::string> NamesIn(const std::string& folder)
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::vector<uint64_t> FilesHeldIn(pid_t pid, const std::string& folder)
+{
+  std::vector<uint64_t> sizes;
+  std::error_code error;
+  const std::string place = std::filesystem::canonical(folder, error).string() + "/";
+  const std::string descriptors = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(descriptors, error))
+  {
+    std::error_code unreadable;
+    const std::string target = std::filesystem::read_symlink(entry.path(), unreadable).string();
+    struct stat status;
+    if (!unreadable && target.rfind(place, 0) == 0 && stat(entry.path().c_str(), &status) == 0 &&
+        S_ISREG(status.st_mode))
+      sizes.push_back(uint64_t(status.st_size));
+  }
+  return sizes;
 }
 
 vunohost::AudioData TestSignal(int channels, int frames, int sampleRate)
@@ -134,6 +169,12 @@ HostRun HostProcess::Wait()
   return run;
 }
 
+bool Exited(pid_t pid)
+{
+  siginfo_t info = {};
+  return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
 HostRun RunHost(const std::vector<std::string>& arguments)
 {
   return HostProcess(arguments).Wait();
@@ -212,16 +253,20 @@ std::optional<ChildUser> UnprivilegedUser(std::string& why)
   return nobody;
 }
 
-HostRun RunHostAs(const ChildUser& user, const std::vector<std::string>& arguments)
+std::function<void()> BecomeUser(const ChildUser& user)
 {
   const bool switchUser = user.mUser != geteuid() || user.mGroup != getegid();
-  const auto becomeUser = [user, switchUser]
+  return [user, switchUser]
   {
     if (switchUser &&
         (setgroups(0, nullptr) != 0 || setgid(user.mGroup) != 0 || setuid(user.mUser) != 0))
       _exit(126);
   };
-  return RunChild(becomeUser, nullptr, arguments);
+}
+
+HostRun RunHostAs(const ChildUser& user, const std::vector<std::string>& arguments)
+{
+  return RunChild(BecomeUser(user), nullptr, arguments);
 }
 
 HostRun RunHostFedWith(const std::string& input, const std::vector<std::string>& arguments)

@@ -6,9 +6,11 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AudioFile.h"
@@ -21,8 +23,33 @@ inline const char* ModulePath()
   return VUNO_MODULE_PATH;
 }
 
+// The library that vuno-host may be started with (LD_PRELOAD) to make system calls fail on
+// demand (see FailingCalls.c).
+inline const char* FailingCallsPath()
+{
+  return VUNO_FAILING_CALLS_PATH;
+}
+
+// Environment variables for the processes a test starts while it lives (set in the test's
+// own process, which reads none of them), removed again afterwards.
+class ScopedEnvironment
+{
+public:
+  explicit ScopedEnvironment(const std::vector<std::pair<std::string, std::string>>& variables);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+  std::vector<std::string> mNames;
+};
+
 // The names in a folder, sorted.
 std::vector<std::string> NamesIn(const std::string& folder);
+
+// The sizes of the regular files in `folder` that process `pid` holds open, its temporary files
+// without a name among them (as /proc shows them).
+std::vector<uint64_t> FilesHeldIn(pid_t pid, const std::string& folder);
 
 // A fresh folder for each test, removed with everything in it afterwards.
 class ScratchFolderTest : public ::testing::Test
@@ -71,6 +98,9 @@ private:
   std::string mErrPath;
 };
 
+// True once the child has ended; it stays a zombie for HostProcess::Wait.
+bool Exited(pid_t pid);
+
 // Runs the vuno-host binary with the arguments and waits for it.
 HostRun RunHost(const std::vector<std::string>& arguments);
 
@@ -86,6 +116,8 @@ struct ChildUser
 // A user that is not root, for what only such a user meets (a file it may not write): "nobody"
 // (65534) when the tests run as root, else the tests' own user. `why` says why there is none.
 std::optional<ChildUser> UnprivilegedUser(std::string& why);
+// What a child runs between fork and exec to become `user` (with no supplementary groups).
+std::function<void()> BecomeUser(const ChildUser& user);
 // Runs the vuno-host binary as `user` (with no supplementary groups) and waits for it.
 HostRun RunHostAs(const ChildUser& user, const std::vector<std::string>& arguments);
 // Holds SIGPIPE off for the calling thread (a writer thread of a test's own), so that a write

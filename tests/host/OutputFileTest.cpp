@@ -262,11 +262,17 @@ TEST_F(OutputFileTest, AFileSizeLimitOrAFullDiskFailsTheRenderWithNothingWritten
   const struct
   {
     const char* mName;
-    bool mFullDisk; // else a file-size limit of 1000 KiB, as `ulimit -f 1000`
-    const char* mReason;
+    bool mFullDisk;        // else a file-size limit of 1000 KiB, as `ulimit -f 1000`
+    bool mIntoNode;        // OUT /dev/null, its temporary file in TMPDIR (the small disk)
+    const char* mReason;   // for OUT in the folder
+    std::string mFullText; // for OUT /dev/null: what is too small is named
   } cases[] = {
-      {"a file-size limit", false, "File too large"},
-      {"a full disk", true, "No space left on device"},
+      {"a file-size limit", false, false, "File too large", ""},
+      {"a full disk", true, false, "No space left on device", ""},
+      {"a file-size limit, OUT a device", false, true, "",
+       "cannot write a temporary file in TMPDIR (" + small + ") (File too large)"},
+      {"a full TMPDIR, OUT a device", true, true, "",
+       "cannot write a temporary file in TMPDIR (" + small + ") (No space left on device)"},
   };
   for (const auto& test : cases)
   {
@@ -295,11 +301,13 @@ TEST_F(OutputFileTest, AFileSizeLimitOrAFullDiskFailsTheRenderWithNothingWritten
         continue;
       }
     }
-    const std::string out = (test.mFullDisk ? small : mFolder) + "/out.wav";
-    WriteText(out, kOld);
+    const std::string out =
+        test.mIntoNode ? "/dev/null" : (test.mFullDisk ? small : mFolder) + "/out.wav";
+    if (!test.mIntoNode) WriteText(out, kOld);
     const std::vector<std::string> before = Listing();
     const std::vector<std::string> beforeSmall = NamesIn(small);
     const bool fullDisk = test.mFullDisk;
+    const ScopedEnvironment temporaries({{"TMPDIR", small}});
     HostProcess host(Render(out),
                      [fullDisk]
                      {
@@ -308,14 +316,83 @@ TEST_F(OutputFileTest, AFileSizeLimitOrAFullDiskFailsTheRenderWithNothingWritten
                      });
     const HostRun run = host.Wait();
     EXPECT_EQ(run.mExitCode, 1) << run.mErr;
-    EXPECT_EQ(Lines(run.mErr),
-              std::vector<std::string>{"vuno-host: error: cannot write " + out + ": " +
-                                       test.mReason + "; nothing was written"});
-    EXPECT_TRUE(ReadText(out) == kOld) << "OUT was replaced";
+    const std::string reason = test.mIntoNode ? test.mFullText : test.mReason;
+    EXPECT_EQ(Lines(run.mErr), std::vector<std::string>{"vuno-host: error: cannot write " + out +
+                                                        ": " + reason + "; nothing was written"});
+    if (!test.mIntoNode)
+    {
+      EXPECT_TRUE(ReadText(out) == kOld) << "OUT was replaced";
+    }
     EXPECT_EQ(Listing(), before);
     EXPECT_EQ(NamesIn(small), beforeSmall);
   }
   if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
+// Where a later output cannot be put in place and the earlier one cannot be put back either
+// (every rename from the second on fails), the file the earlier one replaced is kept under its
+// temporary name, which the message gives: a user's old contents are never removed.
+TEST_F(OutputFileTest, AnUndoThatFailsKeepsTheReplacedFileAndNamesIt)
+{
+  const std::string out = PathOf("out.wav"), state = PathOf("state.bin");
+  WriteText(out, "old out\n");
+  WriteText(state, "old state\n");
+  HostRun run;
+  {
+    const ScopedEnvironment failing(
+        {{"LD_PRELOAD", FailingCallsPath()}, {"VUNO_TEST_RENAME_FAILS_FROM", "2"}});
+    run = RunHost(Render(out, {"--save-state", state}));
+  }
+  EXPECT_EQ(run.mExitCode, 1) << run.mErr;
+  const std::vector<std::string> lines = Lines(run.mErr);
+  ASSERT_EQ(lines.size(), 1u) << run.mErr;
+  const std::regex kept("vuno-host: error: cannot write " + state +
+                        ": Input/output error; what was written: " + out +
+                        " in full \\(the file it replaced is kept as (" + mFolder +
+                        "/\\.out\\.wav\\.vuno-\\w{6})\\)");
+  std::smatch name;
+  ASSERT_TRUE(std::regex_match(lines[0], name, kept)) << lines[0];
+  EXPECT_EQ(ReadText(name[1].str()), "old out\n");
+  EXPECT_EQ(ReadText(state), "old state\n");
+  EXPECT_EQ(Listing().size(), 4u); // in.wav, out.wav, state.bin and the kept file
+}
+
+// Bytes bound for a device or a descriptor are copied there, not kept: only a file that
+// replaces another is synced to disk first, and a failed sync fails that render alone.
+TEST_F(OutputFileTest, OnlyAFileThatReplacesAnotherIsSyncedFirst)
+{
+  const std::string out = PathOf("out.wav");
+  const struct
+  {
+    std::string mOut;
+    int mExitCode;
+    std::string mMessage; // "" for none
+  } cases[] = {
+      {out, 1,
+       "vuno-host: error: cannot write " + out + ": Input/output error; nothing was written"},
+      {"/dev/null", 0, ""},
+      {"/dev/stdout", 0, ""},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.mOut);
+    HostRun run;
+    {
+      const ScopedEnvironment failing(
+          {{"LD_PRELOAD", FailingCallsPath()}, {"VUNO_TEST_FSYNC_FAILS", "1"}});
+      run = RunHost(Render(test.mOut));
+    }
+    EXPECT_EQ(run.mExitCode, test.mExitCode) << run.mErr;
+    if (!test.mMessage.empty())
+    {
+      EXPECT_EQ(Lines(run.mErr), std::vector<std::string>{test.mMessage});
+    }
+    EXPECT_EQ(Listing(), std::vector<std::string>{"in.wav"});
+    if (test.mOut == "/dev/stdout")
+    {
+      EXPECT_GT(run.mOut.size(), 4800u * 2 * 4);
+    }
+  }
 }
 
 // In one process: the second of two outputs cannot be put in place at the commit (a folder
@@ -557,13 +634,10 @@ protected:
     OutputFileTest::TearDown();
   }
   // A complete temporary file of OUT's beside it, or OUT replaced.
-  bool OutFinished() const
+  bool OutFinished(pid_t host) const
   {
-    std::error_code error;
-    for (const std::string& name : Listing())
-      if (name.rfind(".out.wav.vuno-", 0) == 0 &&
-          std::filesystem::file_size(PathOf(name), error) == mOutBytes)
-        return true;
+    for (uint64_t size : FilesHeldIn(host, mFolder))
+      if (size == mOutBytes) return true;
     return ReadText(PathOf("out.wav")) != kOld;
   }
 
@@ -596,7 +670,8 @@ TEST_F(AllOrNothingTest, ASignalWhileAFifoHasNoReaderReplacesNothing)
     if (test.mOutIsFifo) outReader.emplace(outFifo, SIZE_MAX);
     HostProcess host(Render(test.mOutIsFifo ? outFifo : out, {"--save-state", state}));
     // Rendered, and at the state's FIFO.
-    ASSERT_TRUE(WaitUntil([&] { return test.mOutIsFifo ? outReader->Done() : OutFinished(); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return test.mOutIsFifo ? outReader->Done() : OutFinished(host.Pid()); }));
     kill(host.Pid(), test.mSignal);
     const HostRun run = host.Wait();
     EXPECT_EQ(run.mExitCode, 1) << run.mErr;

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -296,6 +297,33 @@ TEST_F(RenderCommandTest, AFileCutShortRendersWhatItHoldsWithOneWarning)
   }
 }
 
+// OUT's bytes depend on IN and the settings alone: no chunk holds the time it was written
+// (libsndfile's PEAK chunk would), so that two renders compare equal byte for byte.
+TEST_F(RenderCommandTest, TheSameRenderGivesTheSameBytes)
+{
+  WriteInput(2);
+  for (const char* container : {"WAV", "WAV with latency"})
+  {
+    SCOPED_TRACE(container);
+    const std::vector<std::string> settings =
+        container[3] ? std::vector<std::string>{"--oversampling", "1"} : std::vector<std::string>{};
+    Render("first.wav", settings);
+    Render("second.wav", settings);
+    const std::vector<uint8_t> first = vunohost::ReadWholeFile(PathOf("first.wav"), 1u << 24);
+    EXPECT_TRUE(first == vunohost::ReadWholeFile(PathOf("second.wav"), 1u << 24));
+    std::vector<std::string> chunks;
+    for (size_t at = 12; at + 8 <= first.size();)
+    {
+      const uint32_t size = uint32_t(first[at + 4]) | uint32_t(first[at + 5]) << 8 |
+                            uint32_t(first[at + 6]) << 16 | uint32_t(first[at + 7]) << 24;
+      chunks.emplace_back(first.begin() + long(at), first.begin() + long(at) + 4);
+      at += 8 + size_t(size) + (size & 1);
+    }
+    EXPECT_EQ(std::count(chunks.begin(), chunks.end(), "data"), 1);
+    EXPECT_EQ(std::count(chunks.begin(), chunks.end(), "PEAK"), 0);
+  }
+}
+
 // The temporary file next to OUT has a longer name than OUT; it stays within the longest name
 // the folder takes, without cutting a character in two.
 TEST_F(RenderCommandTest, OutputsWithTheLongestNamesAreWritten)
@@ -384,7 +412,8 @@ TEST_F(RenderCommandTest, ASignalDuringARenderLeavesNoFile)
           if (!WriteFully(feed[1], bytes.data(), bytes.size() / 2)) return;
           halfTaken = true;
         });
-    const bool underWay = WaitUntil([&] { return halfTaken && Listing().size() > before.size(); });
+    const bool underWay =
+        WaitUntil([&] { return halfTaken && !FilesHeldIn(host.Pid(), mFolder).empty(); });
     kill(host.Pid(), underWay ? test.mSignal : SIGKILL); // a host that is not under way ends
     writer.join();
     close(feed[1]);
