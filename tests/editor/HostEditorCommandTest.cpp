@@ -431,3 +431,155 @@ TEST_F(HostEditorCommand, ASignalWhileTheDisplayDoesNotAnswerEndsTheCommand)
   EXPECT_EQ(names, std::vector<std::string>{"stderr.txt"});
 }
 } // namespace
+
+namespace
+{
+// The vuno-host process that a shell started by StartHost runs: the shell itself once it has
+// executed the program in its place, else its child. 0 when neither came within the time.
+pid_t HostProgram(pid_t shell)
+{
+  pid_t program = 0;
+  vuno_test::WaitUntil(
+      [&]
+      {
+        char target[4096] = "";
+        const std::string proc = "/proc/" + std::to_string(shell);
+        const ssize_t length = readlink((proc + "/exe").c_str(), target, sizeof(target) - 1);
+        if (length > 0 && std::string(target, size_t(length)) == VUNO_HOST_PATH) program = shell;
+        std::ifstream children(proc + "/task/" + std::to_string(shell) + "/children");
+        pid_t child = 0;
+        if (program == 0 && children >> child) program = child;
+        return program != 0;
+      });
+  return program;
+}
+
+// The host's end within the bound; a host that goes on waiting is killed, and the case fails.
+struct BoundedEnd
+{
+  bool mEnded = false;
+  int mStatus = -1;
+};
+BoundedEnd WaitBounded(pid_t shell, pid_t program)
+{
+  BoundedEnd end;
+  end.mEnded = vuno_test::WaitUntil([&] { return waitpid(shell, &end.mStatus, WNOHANG) == shell; });
+  if (!end.mEnded)
+  {
+    if (program > 0) kill(program, SIGKILL);
+    waitpid(shell, &end.mStatus, 0);
+  }
+  return end;
+}
+
+// The names in the test's folder: a host that ended leaves stderr.txt alone.
+std::vector<std::string> NamesIn(const std::string& folder)
+{
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// The interactive editor, ended by Ctrl-C or SIGTERM, fails with exit code 1 as every command
+// that a signal stops does.
+TEST_F(HostEditorCommand, ASignalEndsTheInteractiveEditorWithExitCode1)
+{
+  for (const auto& [number, name] : {std::pair<int, const char*>{SIGINT, "SIGINT"},
+                                     std::pair<int, const char*>{SIGTERM, "SIGTERM"}})
+  {
+    SCOPED_TRACE(name);
+    const pid_t shell = StartHost("", "DISPLAY=" + sXvfb->Name());
+    ASSERT_GT(shell, 0);
+    const pid_t program = HostProgram(shell);
+    Display* display = XOpenDisplay(sXvfb->Name().c_str());
+    ASSERT_NE(display, nullptr);
+    const Window window = WaitForEditorWindow(display);
+    XCloseDisplay(display);
+    if (program > 0) kill(program, number);
+    const BoundedEnd end = WaitBounded(shell, program);
+    ASSERT_NE(window, 0u) << "the editor's window did not appear";
+    ASSERT_TRUE(end.mEnded) << "the editor went on after " << name;
+    const HostRun run = Finished(end.mStatus);
+    EXPECT_EQ(run.mExitCode, 1) << run.mErrors;
+    EXPECT_EQ(run.mErrors,
+              "vuno-host: error: interrupted by " + std::string(name) + "; nothing was written\n");
+  }
+}
+
+// An X server that stops (SIGSTOP) after the host connected leaves every X and GL call of the
+// editor waiting for an answer: while the window opens, while the screenshot is read back, and
+// while the interactive editor closes. SIGTERM still ends the command at once, with one line,
+// exit code 1 and no file. The relay stops the server at a point of the host's exchange with
+// it; the interactive case stops it once the window is there.
+TEST_F(HostEditorCommand, ASignalEndsTheEditorWhileItsDisplayIsStopped)
+{
+  const struct
+  {
+    const char* mName;
+    const char* mArguments; // a screenshot's, or none: interactive
+    size_t mConnection;     // the host's connection the relay watches: 0 its own, 1 the view's
+    size_t mRelayBytes;     // stops the server once that one got more; 0: no relay
+  } cases[] = {
+      // The view's connection, opened once the host's window is there: the GL library's calls.
+      {"opening the view", "--screenshot", 1, 1},
+      {"reading back the screenshot", "--scale 2 --dpi 192 --screenshot", 0, 1 << 20},
+      {"interactive", "", 0, 0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.mName);
+    vuno_test::XvfbDisplay server; // points DISPLAY at itself
+    setenv("DISPLAY", sXvfb->Name().c_str(), 1);
+    ASSERT_TRUE(server.Available()) << server.Reason();
+    // Whatever happens, the server goes on again before it is stopped for good.
+    const std::unique_ptr<vuno_test::XvfbDisplay, void (*)(vuno_test::XvfbDisplay*)> resume(
+        &server, [](vuno_test::XvfbDisplay* stopped) { kill(stopped->Pid(), SIGCONT); });
+    std::atomic<bool> stopped{false};
+    std::unique_ptr<vuno_test::XConnectionRelay> relay;
+    std::string display = server.Name();
+    if (c.mRelayBytes > 0)
+    {
+      relay = std::make_unique<vuno_test::XConnectionRelay>(
+          server.Name(), c.mRelayBytes,
+          [&](pid_t host)
+          {
+            kill(server.Pid(), SIGSTOP);
+            kill(host, SIGTERM);
+            stopped = true;
+          },
+          c.mConnection);
+      ASSERT_TRUE(relay->Available()) << "no display number for the relay";
+      display = relay->Name();
+    }
+    const std::string arguments =
+        c.mArguments[0] ? std::string(c.mArguments) + " '" + PathOf("shot.png") + "'" : "";
+    const pid_t shell = StartHost(arguments, "DISPLAY=" + display);
+    ASSERT_GT(shell, 0);
+    const pid_t program = HostProgram(shell);
+    if (c.mRelayBytes == 0)
+    {
+      Display* own = XOpenDisplay(server.Name().c_str());
+      ASSERT_NE(own, nullptr);
+      const bool opened = WaitForEditorWindow(own) != 0;
+      XCloseDisplay(own); // before the server stops: closing asks it
+      if (opened && program > 0)
+      {
+        kill(server.Pid(), SIGSTOP);
+        kill(program, SIGTERM);
+        stopped = true;
+      }
+    }
+    const BoundedEnd end = WaitBounded(shell, program);
+    kill(server.Pid(), SIGCONT);
+    relay.reset();
+    const HostRun run = Finished(end.mStatus);
+    ASSERT_TRUE(stopped) << "the host did not get as far: " << run.mErrors;
+    EXPECT_TRUE(end.mEnded) << "the host went on waiting after SIGTERM";
+    if (!end.mEnded) continue;
+    EXPECT_EQ(run.mExitCode, 1) << run.mErrors;
+    EXPECT_EQ(run.mErrors, "vuno-host: error: interrupted by SIGTERM; nothing was written\n");
+    EXPECT_EQ(NamesIn(mDirectory), std::vector<std::string>{"stderr.txt"});
+  }
+}
+} // namespace
