@@ -36,6 +36,15 @@
 namespace
 {
 
+// The names in the test's folder: a host that ended leaves stderr.txt alone.
+std::vector<std::string> NamesIn(const std::string& folder)
+{
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
+
 struct HostRun
 {
   int mExitCode = -1;
@@ -258,10 +267,7 @@ TEST_F(HostEditorCommand, AScreenshotEndedDuringItsReadBackLeavesNoFile)
     EXPECT_EQ(run.mExitCode, 1) << run.mErrors;
     EXPECT_EQ(run.mErrors.find('\n'), run.mErrors.size() - 1) << run.mErrors; // one line
     EXPECT_EQ(run.mErrors.rfind(c.mMessage, 0), 0u) << run.mErrors;
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(mDirectory))
-      names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"stderr.txt"});
+    EXPECT_EQ(NamesIn(mDirectory), std::vector<std::string>{"stderr.txt"});
   }
 }
 
@@ -425,10 +431,7 @@ TEST_F(HostEditorCommand, ASignalWhileTheDisplayDoesNotAnswerEndsTheCommand)
   const HostRun run = Finished(status);
   EXPECT_EQ(run.mExitCode, 1) << run.mErrors;
   EXPECT_EQ(run.mErrors, "vuno-host: error: interrupted by SIGTERM; nothing was written\n");
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(mDirectory))
-    names.push_back(entry.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{"stderr.txt"});
+  EXPECT_EQ(NamesIn(mDirectory), std::vector<std::string>{"stderr.txt"});
 }
 } // namespace
 
@@ -470,15 +473,6 @@ BoundedEnd WaitBounded(pid_t shell, pid_t program)
     waitpid(shell, &end.mStatus, 0);
   }
   return end;
-}
-
-// The names in the test's folder: a host that ended leaves stderr.txt alone.
-std::vector<std::string> NamesIn(const std::string& folder)
-{
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  return names;
 }
 
 // The interactive editor, ended by Ctrl-C or SIGTERM, fails with exit code 1 as every command
