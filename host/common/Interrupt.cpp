@@ -66,23 +66,27 @@ bool IsRealTime(int number)
   return number >= sRealTimeFirst && number <= sRealTimeLast;
 }
 
-// The table's name, or "SIGRTMIN+N" into `buffer`, as kill -l names them. Async-signal-safe.
+// The table's name, or a real-time signal's as kill -l names it ("SIGRTMIN+3", "SIGRTMAX-2",
+// the nearer end) into `buffer`. Async-signal-safe.
 const char* SignalName(int number, char (&buffer)[16])
 {
   for (const auto& signal : kSignals)
     if (signal.mNumber == number) return signal.mName;
   if (!IsRealTime(number)) return "a signal";
-  std::memcpy(buffer, "SIGRTMIN+", 9);
-  int offset = number - sRealTimeFirst, length = 9;
-  char digits[4];
-  int count = 0;
-  do
+  const bool fromFirst = number - sRealTimeFirst <= (sRealTimeLast - sRealTimeFirst) / 2;
+  int offset = fromFirst ? number - sRealTimeFirst : sRealTimeLast - number;
+  std::memcpy(buffer, fromFirst ? "SIGRTMIN" : "SIGRTMAX", 8);
+  int length = 8;
+  if (offset > 0)
   {
-    digits[count++] = char('0' + offset % 10);
-    offset /= 10;
-  } while (offset > 0 && count < 4);
-  while (count > 0)
-    buffer[length++] = digits[--count];
+    buffer[length++] = fromFirst ? '+' : '-';
+    char digits[4];
+    int count = 0;
+    for (; offset > 0 && count < 4; offset /= 10)
+      digits[count++] = char('0' + offset % 10);
+    while (count > 0)
+      buffer[length++] = digits[--count];
+  }
   buffer[length] = '\0';
   return buffer;
 }
