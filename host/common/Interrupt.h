@@ -7,7 +7,7 @@
 // and nothing half-written is left. A write into a closed pipe then fails with an error of its
 // own instead of killing the process. A signal that was ignored when the process started
 // (nohup, a background job of a shell script) stays ignored. SIGXFSZ is ignored, so that a
-// file-size limit is a failed write; SIGXCPU (the soft CPU-time limit, a second before the
+// file-size limit is a failed write; SIGXCPU (the soft CPU-time limit, sent before the
 // hard one kills) fails the command the same way, with the limit as its reason.
 //
 // A crash (SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGSYS) removes the registered
