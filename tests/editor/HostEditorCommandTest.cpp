@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -222,21 +223,28 @@ TEST_F(HostEditorCommand, AFileThatIsNoStateIsRestoredWithAWarning)
                              " bytes, not 52; the bytes after 52 are ignored\n");
 }
 
-// A screenshot ended while the host reads back the view's pixels, by Ctrl-C or by a display
-// that goes away: exit code 1, one line, and neither the PNG nor its temporary file is left.
-// The relay acts in the middle of the host's read-back (the reply to its GetImage request).
+// A screenshot ended while the host reads back the view's pixels, by Ctrl-C, by a crash (as the
+// GL library's when the X server dies) or by a display that goes away: one line, and neither
+// the PNG nor its temporary file is left; exit code 1, or the crash's own end. The relay acts
+// in the middle of the host's read-back (the reply to its GetImage request).
 TEST_F(HostEditorCommand, AScreenshotEndedDuringItsReadBackLeavesNoFile)
 {
   constexpr size_t kReadBackBytes = 1 << 20; // far more than any other reply the host gets
   const struct
   {
     const char* mName;
-    bool mInterrupt; // else the display is lost
+    int mSignal; // sent to the host; 0: the display is lost
     const char* mMessage;
   } cases[] = {
-      {"SIGINT", true, "vuno-host: error: interrupted by SIGINT; nothing was written\n"},
-      {"display lost", false, "vuno-host: error: lost the connection to the X display :"},
+      {"SIGINT", SIGINT, "vuno-host: error: interrupted by SIGINT; nothing was written\n"},
+      {"SIGSEGV", SIGSEGV, "vuno-host: error: crashed with SIGSEGV; nothing was written\n"},
+      {"display lost", 0, "vuno-host: error: lost the connection to the X display :"},
   };
+  // A crash leaves no core file in the test's folder.
+  rlimit core{};
+  getrlimit(RLIMIT_CORE, &core);
+  const rlimit noCore = {0, core.rlim_max};
+  setrlimit(RLIMIT_CORE, &noCore);
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.mName);
@@ -247,28 +255,44 @@ TEST_F(HostEditorCommand, AScreenshotEndedDuringItsReadBackLeavesNoFile)
         sXvfb->Name(), kReadBackBytes,
         [&](pid_t host)
         {
-          if (c.mInterrupt)
+          if (c.mSignal != 0)
           {
-            kill(host, SIGINT);
-            vuno_test::WaitUntil([&] { return !vuno_test::SignalPending(host, SIGINT); });
+            kill(host, c.mSignal);
+            vuno_test::WaitUntil([&] { return !vuno_test::SignalPending(host, c.mSignal); });
           }
           else
             relay->Cut();
           acted = true;
         });
     ASSERT_TRUE(relay->Available()) << "no display number for the relay";
-    // 776 x 2108 pixels: 6.5 MB read back.
-    const pid_t host = StartHost("--scale 2 --dpi 192 --screenshot '" + PathOf("big.png") + "'",
-                                 "DISPLAY=" + relay->Name());
+    // 776 x 2108 pixels: 6.5 MB read back. A sanitizer's report would take the place of the
+    // crash's own end.
+    const pid_t host =
+        StartHost("--scale 2 --dpi 192 --screenshot '" + PathOf("big.png") + "'",
+                  "DISPLAY=" + relay->Name() +
+                      " ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0:handle_segv=0\"");
     ASSERT_GT(host, 0);
-    const HostRun run = Finished(WaitFor(host));
+    const int status = WaitFor(host);
+    const HostRun run = Finished(status);
     relay.reset();
     EXPECT_TRUE(acted) << "the host read back no screenshot: " << run.mErrors;
-    EXPECT_EQ(run.mExitCode, 1) << run.mErrors;
-    EXPECT_EQ(run.mErrors.find('\n'), run.mErrors.size() - 1) << run.mErrors; // one line
-    EXPECT_EQ(run.mErrors.rfind(c.mMessage, 0), 0u) << run.mErrors;
+    if (c.mSignal == SIGSEGV) // ended by the signal, or the shell's report of that
+      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) ||
+                  run.mExitCode == 128 + SIGSEGV)
+          << run.mExitCode << ": " << run.mErrors;
+    else
+      EXPECT_EQ(run.mExitCode, 1) << run.mErrors;
+    // One line of the host's; the shell that started it may report the crash after it.
+    const std::string shellReport = "Segmentation fault\n";
+    std::string errors = run.mErrors;
+    if (c.mSignal == SIGSEGV && errors.size() > shellReport.size() &&
+        errors.compare(errors.size() - shellReport.size(), shellReport.size(), shellReport) == 0)
+      errors.resize(errors.size() - shellReport.size());
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << run.mErrors;
+    EXPECT_EQ(errors.rfind(c.mMessage, 0), 0u) << run.mErrors;
     EXPECT_EQ(NamesIn(mDirectory), std::vector<std::string>{"stderr.txt"});
   }
+  setrlimit(RLIMIT_CORE, &core);
 }
 
 TEST_F(HostEditorCommand, FailuresEndWithOneLineAndTheirExitCode)
