@@ -169,44 +169,58 @@ void RequestPrint(Display* display, Window view, Window window)
   XFlush(display);
 }
 
-// The printed pixmap of the answer as PNG, written through a pending file.
-void WriteScreenshot(Display* display, const XClientMessageEvent& answer, PendingFile& file)
+// The view's pixels, read back from the display before they are written.
+struct Screenshot
 {
+  int mWidth = 0;
+  int mHeight = 0;
+  std::vector<unsigned char> mRgb; // row by row, 3 bytes a pixel
+};
+
+// The printed pixmap of the answer. A large view takes seconds to read back: under the
+// editor's SignalEndsProcess guard, a signal meanwhile ends the process.
+Screenshot ReadScreenshot(Display* display, const XClientMessageEvent& answer)
+{
+  Screenshot shot;
   const Pixmap pixmap = Pixmap(answer.data.l[0]);
-  const int width = int(answer.data.l[1]);
-  const int height = int(answer.data.l[2]);
-  if (!pixmap || width <= 0 || height <= 0)
-    throw HostError("the editor could not draw its view of " + std::to_string(width) + " x " +
-                    std::to_string(height) + " pixels");
+  shot.mWidth = int(answer.data.l[1]);
+  shot.mHeight = int(answer.data.l[2]);
+  if (!pixmap || shot.mWidth <= 0 || shot.mHeight <= 0)
+    throw HostError("the editor could not draw its view of " + std::to_string(shot.mWidth) + " x " +
+                    std::to_string(shot.mHeight) + " pixels");
   const auto destroy = [](XImage* owned) { XDestroyImage(owned); }; // a macro in Xutil.h
   const std::unique_ptr<XImage, void (*)(XImage*)> image(
-      XGetImage(display, pixmap, 0, 0, unsigned(width), unsigned(height), AllPlanes, ZPixmap),
+      XGetImage(display, pixmap, 0, 0, unsigned(shot.mWidth), unsigned(shot.mHeight), AllPlanes,
+                ZPixmap),
       destroy);
   XSync(display, False);
   CheckDisplayErrors();
   if (!image) throw HostError("the view's pixels could not be read from the display");
-  // A large view takes seconds to read back and encode: a signal meanwhile is honoured, up to
-  // the commit.
-  std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
-  for (int y = 0; y < height; ++y)
-  {
-    CheckInterrupt();
-    for (int x = 0; x < width; ++x)
+  shot.mRgb.resize(size_t(shot.mWidth) * size_t(shot.mHeight) * 3);
+  for (int y = 0; y < shot.mHeight; ++y)
+    for (int x = 0; x < shot.mWidth; ++x)
     {
       const unsigned long pixel = XGetPixel(image.get(), x, y);
-      unsigned char* out = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+      unsigned char* out = &shot.mRgb[(size_t(y) * size_t(shot.mWidth) + size_t(x)) * 3];
       out[0] = (pixel >> 16) & 0xFF;
       out[1] = (pixel >> 8) & 0xFF;
       out[2] = pixel & 0xFF;
     }
-  }
+  return shot;
+}
+
+// The pixels as PNG, written through a pending file. Encoding a large view takes seconds: a
+// signal meanwhile is honoured, up to the commit.
+void WriteScreenshot(const Screenshot& shot, PendingFile& file)
+{
   std::vector<uint8_t> png;
   const auto append = [](void* context, void* data, int size)
   {
     auto* bytes = static_cast<std::vector<uint8_t>*>(context);
     bytes->insert(bytes->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
   };
-  if (!stbi_write_png_to_func(append, &png, width, height, 3, rgb.data(), width * 3))
+  if (!stbi_write_png_to_func(append, &png, shot.mWidth, shot.mHeight, 3, shot.mRgb.data(),
+                              shot.mWidth * 3))
     throw HostError("cannot write " + file.Destination() + ": the picture could not be encoded");
   CheckInterrupt();
   WriteBytes(file, png);
@@ -249,9 +263,6 @@ using DisplayConnection = std::unique_ptr<Display, int (*)(Display*)>;
 DisplayConnection OpenDisplay()
 {
   InstallDisplayErrorHandlers();
-  // A display that accepts the connection and never answers keeps Xlib waiting, deaf to the
-  // interrupt flag: a signal meanwhile ends the process from its handler.
-  const SignalEndsProcess untilConnected;
   Display* display = XOpenDisplay(nullptr);
   if (!display)
     throw HostError(std::string("cannot open the X display ") +
@@ -273,8 +284,8 @@ public:
 
   // Asks the view for its pixels (see RequestPrint). Throws HostError.
   void RequestScreenshot();
-  // Pumps the GUI loop and the instance's timer until the window is closed, a signal came or
-  // the view answered a print request; returns the answer.
+  // Pumps the GUI loop and the instance's timer until the window is closed or the view
+  // answered a print request (a signal ends the process meanwhile); returns the answer.
   std::optional<XClientMessageEvent> Run(bool waitingForScreenshot);
   // Closes the editor before the instance is released, and the host window. Throws HostError.
   void Close();
@@ -422,6 +433,36 @@ void HostedEditor::Close()
   CheckDisplayErrors();
 }
 
+// The editor from the display's connection to its close, and the screenshot's pixels where
+// one is asked for. Every call into the X library, the GL library and the plug-in's editor is
+// in here, and any of them may wait for a display that does not answer (one that accepts the
+// connection and stalls, a stopped server), deaf to the interrupt flag; so a signal ends the
+// process from its handler meanwhile, also while destructors close the editor on the way out
+// of a failure. Nothing is written in here, so that the line saying so is true.
+std::optional<Screenshot> ShowEditor(const EditorOptions& options, const EditorSettings& settings,
+                                     bool takeScreenshot)
+{
+  const SignalEndsProcess untilClosed; // outlives the connection, the module and the editor
+  const DisplayConnection display = OpenDisplay();
+  std::shared_ptr<Module> module = LoadModule(options.mModule);
+  std::optional<Screenshot> shot;
+  {
+    HostedEditor editor(display.get(), module, settings, options);
+    if (takeScreenshot) editor.RequestScreenshot();
+    const std::optional<XClientMessageEvent> answer = editor.Run(takeScreenshot);
+    if (takeScreenshot)
+    {
+      // The window manager closes the editor; before the screenshot that is a failure.
+      if (!answer)
+        throw HostError("the editor's window was closed before the screenshot was taken");
+      shot = ReadScreenshot(display.get(), *answer);
+    }
+    editor.Close();
+  }
+  UnloadModule(module);
+  return shot;
+}
+
 int RunEditor(const EditorOptions& options)
 {
   // Before any file is read or made: a signal from here on removes what was made.
@@ -433,24 +474,8 @@ int RunEditor(const EditorOptions& options)
 
   // The window system's answer for the whole process, before the module looks it up.
   if (options.mNoDpiFunction) setenv(win32::kNoDpiFunctionVariable, "1", 1);
-  const DisplayConnection display = OpenDisplay();
-  std::shared_ptr<Module> module = LoadModule(options.mModule);
-  {
-    HostedEditor editor(display.get(), module, settings, options);
-    if (screenshot) editor.RequestScreenshot();
-    const std::optional<XClientMessageEvent> answer = editor.Run(screenshot != nullptr);
-    if (screenshot)
-    {
-      // Interactive, a signal or the window manager closes the editor; before the screenshot
-      // either is a failure.
-      CheckInterrupt();
-      if (!answer)
-        throw HostError("the editor's window was closed before the screenshot was taken");
-      WriteScreenshot(display.get(), *answer, *screenshot);
-    }
-    editor.Close();
-  }
-  UnloadModule(module);
+  const std::optional<Screenshot> shot = ShowEditor(options, settings, screenshot != nullptr);
+  if (shot) WriteScreenshot(*shot, *screenshot);
   return kExitSuccess;
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +36,15 @@
 
 namespace
 {
+
+// The names in the test's folder: a host that ended leaves stderr.txt alone.
+std::vector<std::string> NamesIn(const std::string& folder)
+{
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  return names;
+}
 
 struct HostRun
 {
@@ -213,21 +223,28 @@ TEST_F(HostEditorCommand, AFileThatIsNoStateIsRestoredWithAWarning)
                              " bytes, not 52; the bytes after 52 are ignored\n");
 }
 
-// A screenshot ended while the host reads back the view's pixels, by Ctrl-C or by a display
-// that goes away: exit code 1, one line, and neither the PNG nor its temporary file is left.
-// The relay acts in the middle of the host's read-back (the reply to its GetImage request).
+// A screenshot ended while the host reads back the view's pixels, by Ctrl-C, by a crash (as the
+// GL library's when the X server dies) or by a display that goes away: one line, and neither
+// the PNG nor its temporary file is left; exit code 1, or the crash's own end. The relay acts
+// in the middle of the host's read-back (the reply to its GetImage request).
 TEST_F(HostEditorCommand, AScreenshotEndedDuringItsReadBackLeavesNoFile)
 {
   constexpr size_t kReadBackBytes = 1 << 20; // far more than any other reply the host gets
   const struct
   {
     const char* mName;
-    bool mInterrupt; // else the display is lost
+    int mSignal; // sent to the host; 0: the display is lost
     const char* mMessage;
   } cases[] = {
-      {"SIGINT", true, "vuno-host: error: interrupted by SIGINT; nothing was written\n"},
-      {"display lost", false, "vuno-host: error: lost the connection to the X display :"},
+      {"SIGINT", SIGINT, "vuno-host: error: interrupted by SIGINT; nothing was written\n"},
+      {"SIGSEGV", SIGSEGV, "vuno-host: error: crashed with SIGSEGV; nothing was written\n"},
+      {"display lost", 0, "vuno-host: error: lost the connection to the X display :"},
   };
+  // A crash leaves no core file in the test's folder.
+  rlimit core{};
+  getrlimit(RLIMIT_CORE, &core);
+  const rlimit noCore = {0, core.rlim_max};
+  setrlimit(RLIMIT_CORE, &noCore);
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.mName);
@@ -238,31 +255,44 @@ TEST_F(HostEditorCommand, AScreenshotEndedDuringItsReadBackLeavesNoFile)
         sXvfb->Name(), kReadBackBytes,
         [&](pid_t host)
         {
-          if (c.mInterrupt)
+          if (c.mSignal != 0)
           {
-            kill(host, SIGINT);
-            vuno_test::WaitUntil([&] { return !vuno_test::SignalPending(host, SIGINT); });
+            kill(host, c.mSignal);
+            vuno_test::WaitUntil([&] { return !vuno_test::SignalPending(host, c.mSignal); });
           }
           else
             relay->Cut();
           acted = true;
         });
     ASSERT_TRUE(relay->Available()) << "no display number for the relay";
-    // 776 x 2108 pixels: 6.5 MB read back.
-    const pid_t host = StartHost("--scale 2 --dpi 192 --screenshot '" + PathOf("big.png") + "'",
-                                 "DISPLAY=" + relay->Name());
+    // 776 x 2108 pixels: 6.5 MB read back. A sanitizer's report would take the place of the
+    // crash's own end.
+    const pid_t host =
+        StartHost("--scale 2 --dpi 192 --screenshot '" + PathOf("big.png") + "'",
+                  "DISPLAY=" + relay->Name() +
+                      " ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0:handle_segv=0\"");
     ASSERT_GT(host, 0);
-    const HostRun run = Finished(WaitFor(host));
+    const int status = WaitFor(host);
+    const HostRun run = Finished(status);
     relay.reset();
     EXPECT_TRUE(acted) << "the host read back no screenshot: " << run.mErrors;
-    EXPECT_EQ(run.mExitCode, 1) << run.mErrors;
-    EXPECT_EQ(run.mErrors.find('\n'), run.mErrors.size() - 1) << run.mErrors; // one line
-    EXPECT_EQ(run.mErrors.rfind(c.mMessage, 0), 0u) << run.mErrors;
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(mDirectory))
-      names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"stderr.txt"});
+    if (c.mSignal == SIGSEGV) // ended by the signal, or the shell's report of that
+      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) ||
+                  run.mExitCode == 128 + SIGSEGV)
+          << run.mExitCode << ": " << run.mErrors;
+    else
+      EXPECT_EQ(run.mExitCode, 1) << run.mErrors;
+    // One line of the host's; the shell that started it may report the crash after it.
+    const std::string shellReport = "Segmentation fault\n";
+    std::string errors = run.mErrors;
+    if (c.mSignal == SIGSEGV && errors.size() > shellReport.size() &&
+        errors.compare(errors.size() - shellReport.size(), shellReport.size(), shellReport) == 0)
+      errors.resize(errors.size() - shellReport.size());
+    EXPECT_EQ(errors.find('\n'), errors.size() - 1) << run.mErrors;
+    EXPECT_EQ(errors.rfind(c.mMessage, 0), 0u) << run.mErrors;
+    EXPECT_EQ(NamesIn(mDirectory), std::vector<std::string>{"stderr.txt"});
   }
+  setrlimit(RLIMIT_CORE, &core);
 }
 
 TEST_F(HostEditorCommand, FailuresEndWithOneLineAndTheirExitCode)
@@ -425,9 +455,149 @@ TEST_F(HostEditorCommand, ASignalWhileTheDisplayDoesNotAnswerEndsTheCommand)
   const HostRun run = Finished(status);
   EXPECT_EQ(run.mExitCode, 1) << run.mErrors;
   EXPECT_EQ(run.mErrors, "vuno-host: error: interrupted by SIGTERM; nothing was written\n");
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(mDirectory))
-    names.push_back(entry.path().filename().string());
-  EXPECT_EQ(names, std::vector<std::string>{"stderr.txt"});
+  EXPECT_EQ(NamesIn(mDirectory), std::vector<std::string>{"stderr.txt"});
+}
+} // namespace
+
+namespace
+{
+// The vuno-host process that a shell started by StartHost runs: the shell itself once it has
+// executed the program in its place, else its child. 0 when neither came within the time.
+pid_t HostProgram(pid_t shell)
+{
+  pid_t program = 0;
+  vuno_test::WaitUntil(
+      [&]
+      {
+        char target[4096] = "";
+        const std::string proc = "/proc/" + std::to_string(shell);
+        const ssize_t length = readlink((proc + "/exe").c_str(), target, sizeof(target) - 1);
+        if (length > 0 && std::string(target, size_t(length)) == VUNO_HOST_PATH) program = shell;
+        std::ifstream children(proc + "/task/" + std::to_string(shell) + "/children");
+        pid_t child = 0;
+        if (program == 0 && children >> child) program = child;
+        return program != 0;
+      });
+  return program;
+}
+
+// The host's end within the bound; a host that goes on waiting is killed, and the case fails.
+struct BoundedEnd
+{
+  bool mEnded = false;
+  int mStatus = -1;
+};
+BoundedEnd WaitBounded(pid_t shell, pid_t program)
+{
+  BoundedEnd end;
+  end.mEnded = vuno_test::WaitUntil([&] { return waitpid(shell, &end.mStatus, WNOHANG) == shell; });
+  if (!end.mEnded)
+  {
+    if (program > 0) kill(program, SIGKILL);
+    waitpid(shell, &end.mStatus, 0);
+  }
+  return end;
+}
+
+// The interactive editor, ended by Ctrl-C or SIGTERM, fails with exit code 1 as every command
+// that a signal stops does.
+TEST_F(HostEditorCommand, ASignalEndsTheInteractiveEditorWithExitCode1)
+{
+  for (const auto& [number, name] : {std::pair<int, const char*>{SIGINT, "SIGINT"},
+                                     std::pair<int, const char*>{SIGTERM, "SIGTERM"}})
+  {
+    SCOPED_TRACE(name);
+    const pid_t shell = StartHost("", "DISPLAY=" + sXvfb->Name());
+    ASSERT_GT(shell, 0);
+    const pid_t program = HostProgram(shell);
+    Display* display = XOpenDisplay(sXvfb->Name().c_str());
+    ASSERT_NE(display, nullptr);
+    const Window window = WaitForEditorWindow(display);
+    XCloseDisplay(display);
+    if (program > 0) kill(program, number);
+    const BoundedEnd end = WaitBounded(shell, program);
+    ASSERT_NE(window, 0u) << "the editor's window did not appear";
+    ASSERT_TRUE(end.mEnded) << "the editor went on after " << name;
+    const HostRun run = Finished(end.mStatus);
+    EXPECT_EQ(run.mExitCode, 1) << run.mErrors;
+    EXPECT_EQ(run.mErrors,
+              "vuno-host: error: interrupted by " + std::string(name) + "; nothing was written\n");
+  }
+}
+
+// An X server that stops (SIGSTOP) after the host connected leaves every X and GL call of the
+// editor waiting for an answer: while the window opens, while the screenshot is read back, and
+// while the interactive editor closes. SIGTERM still ends the command at once, with one line,
+// exit code 1 and no file. The relay stops the server at a point of the host's exchange with
+// it; the interactive case stops it once the window is there.
+TEST_F(HostEditorCommand, ASignalEndsTheEditorWhileItsDisplayIsStopped)
+{
+  const struct
+  {
+    const char* mName;
+    const char* mArguments; // a screenshot's, or none: interactive
+    size_t mConnection;     // the host's connection the relay watches: 0 its own, 1 the view's
+    size_t mRelayBytes;     // stops the server once that one got more; 0: no relay
+  } cases[] = {
+      // The view's connection, opened once the host's window is there: the GL library's calls.
+      {"opening the view", "--screenshot", 1, 1},
+      {"reading back the screenshot", "--scale 2 --dpi 192 --screenshot", 0, 1 << 20},
+      {"interactive", "", 0, 0},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.mName);
+    vuno_test::XvfbDisplay server; // points DISPLAY at itself
+    setenv("DISPLAY", sXvfb->Name().c_str(), 1);
+    ASSERT_TRUE(server.Available()) << server.Reason();
+    // Whatever happens, the server goes on again before it is stopped for good.
+    const std::unique_ptr<vuno_test::XvfbDisplay, void (*)(vuno_test::XvfbDisplay*)> resume(
+        &server, [](vuno_test::XvfbDisplay* stopped) { kill(stopped->Pid(), SIGCONT); });
+    std::atomic<bool> stopped{false};
+    std::unique_ptr<vuno_test::XConnectionRelay> relay;
+    std::string display = server.Name();
+    if (c.mRelayBytes > 0)
+    {
+      relay = std::make_unique<vuno_test::XConnectionRelay>(
+          server.Name(), c.mRelayBytes,
+          [&](pid_t host)
+          {
+            kill(server.Pid(), SIGSTOP);
+            kill(host, SIGTERM);
+            stopped = true;
+          },
+          c.mConnection);
+      ASSERT_TRUE(relay->Available()) << "no display number for the relay";
+      display = relay->Name();
+    }
+    const std::string arguments =
+        c.mArguments[0] ? std::string(c.mArguments) + " '" + PathOf("shot.png") + "'" : "";
+    const pid_t shell = StartHost(arguments, "DISPLAY=" + display);
+    ASSERT_GT(shell, 0);
+    const pid_t program = HostProgram(shell);
+    if (c.mRelayBytes == 0)
+    {
+      Display* own = XOpenDisplay(server.Name().c_str());
+      ASSERT_NE(own, nullptr);
+      const bool opened = WaitForEditorWindow(own) != 0;
+      XCloseDisplay(own); // before the server stops: closing asks it
+      if (opened && program > 0)
+      {
+        kill(server.Pid(), SIGSTOP);
+        kill(program, SIGTERM);
+        stopped = true;
+      }
+    }
+    const BoundedEnd end = WaitBounded(shell, program);
+    kill(server.Pid(), SIGCONT);
+    relay.reset();
+    const HostRun run = Finished(end.mStatus);
+    ASSERT_TRUE(stopped) << "the host did not get as far: " << run.mErrors;
+    EXPECT_TRUE(end.mEnded) << "the host went on waiting after SIGTERM";
+    if (!end.mEnded) continue;
+    EXPECT_EQ(run.mExitCode, 1) << run.mErrors;
+    EXPECT_EQ(run.mErrors, "vuno-host: error: interrupted by SIGTERM; nothing was written\n");
+    EXPECT_EQ(NamesIn(mDirectory), std::vector<std::string>{"stderr.txt"});
+  }
 }
 } // namespace

@@ -1,10 +1,10 @@
 // A relay between the X clients of a test and its display, to act at one exact point of a
 // client's exchange with the server: it listens as a display of its own (":N", on the
 // abstract socket Xlib tries first), forwards every connection to the real display, and runs a
-// hook once the first connection (the first client's own, opened before any other) has been
-// sent more than a given number of bytes by the server, before it passes on the bytes beyond
-// that: in the middle of a large reply, with the client waiting for it. Cut() ends every
-// connection, as a server that goes away does. Available() is false when no display number
+// hook once the first connection (the first client's own, opened before any other), or another
+// one chosen, has been sent more than a given number of bytes by the server, before it passes on
+// the bytes beyond that: in the middle of a large reply, with the client waiting for it. Cut() ends
+// every connection, as a server that goes away does. Available() is false when no display number
 // could be taken.
 #pragma once
 
@@ -68,9 +68,12 @@ class XConnectionRelay
 {
 public:
   // `display` is the real one (":5"). The hook gets the process id of the first connection's
-  // client; it runs on a thread of the relay.
-  XConnectionRelay(const std::string& display, size_t bytes, std::function<void(pid_t)> hook)
-      : mRealName(DisplaySocketName(display.substr(1))), mHookBytes(bytes), mHook(std::move(hook))
+  // client; it runs on a thread of the relay. `watched` counts the connections from 0: another
+  // than the first is watched instead (the one a client's library opens later, say).
+  XConnectionRelay(const std::string& display, size_t bytes, std::function<void(pid_t)> hook,
+                   size_t watched = 0)
+      : mRealName(DisplaySocketName(display.substr(1))), mHookBytes(bytes), mHook(std::move(hook)),
+        mWatched(watched)
   {
     if (pipe(mWake) != 0) return;
     mListener = ListenAsDisplay(mName);
@@ -122,6 +125,7 @@ private:
       }
       const std::lock_guard<std::mutex> lock(mMutex);
       const bool first = mSockets.empty();
+      const bool watched = mSockets.size() == 2 * mWatched;
       if (first)
       {
         ucred peer{};
@@ -131,7 +135,8 @@ private:
       }
       mSockets.insert(mSockets.end(), {client, server});
       mForwarders.emplace_back([this, client, server] { Forward(client, server, false); });
-      mForwarders.emplace_back([this, server, client, first] { Forward(server, client, first); });
+      mForwarders.emplace_back([this, server, client, watched]
+                               { Forward(server, client, watched); });
     }
   }
 
@@ -167,6 +172,7 @@ private:
   std::string mRealName;
   size_t mHookBytes;
   std::function<void(pid_t)> mHook;
+  size_t mWatched;
   int mWake[2] = {-1, -1};
   int mListener = -1;
   std::string mName;

@@ -98,6 +98,8 @@ public:
   bool Available() const { return !mDisplayName.empty(); }
   const std::string& Reason() const { return mReason; }
   const std::string& Name() const { return mDisplayName; }
+  // The server's process, for a test that stops it (SIGSTOP) and lets it go on again.
+  pid_t Pid() const { return mPid; }
 
 private:
   static std::string FindProgram(const char* name)

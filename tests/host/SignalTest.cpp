@@ -1,14 +1,21 @@
 // Signals during a render, run as a process the way a shell starts it: one that the parent
 // ignores (nohup, a background job of a script) stays ignored and the render completes; any
-// other one stops it with nothing written.
+// other one whose default action ends the process stops it with nothing written and no
+// temporary file left: an interruption or the CPU-time limit with exit code 1, a crash by the
+// signal itself.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "HostTestSupport.h"
 #include "SignalPending.h"
@@ -46,9 +53,11 @@ TEST_F(SignalTest, ASignalIgnoredAtStartStaysIgnoredTheOthersStopTheRender)
     const char* mSentName;
     bool mCompletes;
   } cases[] = {
-      {SIGHUP, SIGHUP, "SIGHUP", true},    {SIGINT, SIGINT, "SIGINT", true},
-      {SIGTERM, SIGTERM, "SIGTERM", true}, {SIGQUIT, SIGQUIT, "SIGQUIT", true},
-      {SIGPIPE, SIGPIPE, "SIGPIPE", true}, {SIGHUP, SIGINT, "SIGINT", false},
+      {SIGHUP, SIGHUP, "SIGHUP", true},       {SIGINT, SIGINT, "SIGINT", true},
+      {SIGTERM, SIGTERM, "SIGTERM", true},    {SIGQUIT, SIGQUIT, "SIGQUIT", true},
+      {SIGPIPE, SIGPIPE, "SIGPIPE", true},    {SIGUSR1, SIGUSR1, "SIGUSR1", true},
+      {SIGALRM, SIGALRM, "SIGALRM", true},    {SIGXCPU, SIGXCPU, "SIGXCPU", true},
+      {SIGRTMIN, SIGRTMIN, "SIGRTMIN", true}, {SIGHUP, SIGINT, "SIGINT", false},
       {0, SIGHUP, "SIGHUP", false},
   };
   for (const auto& test : cases)
@@ -109,6 +118,99 @@ TEST_F(SignalTest, ASignalIgnoredAtStartStaysIgnoredTheOthersStopTheRender)
     }
     EXPECT_EQ(Listing(), before);
   }
+}
+
+// Whether the host has taken every byte of its input pipe and waits for more (in a read, or a
+// poll where it reads without blocking).
+bool WaitsForInput(pid_t host, int pipeWriteEnd)
+{
+  int unread = -1;
+  if (ioctl(pipeWriteEnd, FIONREAD, &unread) != 0 || unread != 0) return false;
+  std::ifstream channel("/proc/" + std::to_string(host) + "/wchan");
+  const std::string waitsIn((std::istreambuf_iterator<char>(channel)),
+                            std::istreambuf_iterator<char>());
+  return waitsIn.find("pipe_read") != std::string::npos ||
+         waitsIn.find("poll") != std::string::npos;
+}
+
+// IN comes through a pipe that the test holds open after its first part: the host has made its
+// outputs (their temporary files) and rendered what came, and waits for more when the signal
+// arrives. Every signal whose default action ends a process is caught; none leaves a file.
+TEST_F(SignalTest, EverySignalThatWouldEndTheProcessLeavesNoTemporaryFile)
+{
+  vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 4 * 48000));
+  const std::vector<uint8_t> in = vunohost::ReadWholeFile(PathOf("in.wav"), 1 << 22);
+  // The header and blocks enough for the host to have made its outputs and rendered some; a
+  // pipe made large enough takes them at once.
+  const size_t kFirstPart = 200000;
+  ASSERT_GT(in.size(), kFirstPart);
+  const std::vector<std::string> before = Listing();
+  // A sanitizer's report would take the place of the crash's own end: left to the signal.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  const std::string options = sanitizer ? sanitizer : "";
+  setenv("ASAN_OPTIONS", (options + ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0").c_str(), 1);
+
+  const std::string interrupted = "vuno-host: error: interrupted by ";
+  const struct
+  {
+    int mSent;
+    std::string mLine; // the one line on stderr
+    bool mCrash;       // it ends by the signal; else with exit code 1
+  } cases[] = {
+      {SIGUSR1, interrupted + "SIGUSR1; nothing was written", false},
+      {SIGUSR2, interrupted + "SIGUSR2; nothing was written", false},
+      {SIGALRM, interrupted + "SIGALRM; nothing was written", false},
+      {SIGVTALRM, interrupted + "SIGVTALRM; nothing was written", false},
+      {SIGPROF, interrupted + "SIGPROF; nothing was written", false},
+      {SIGIO, interrupted + "SIGIO; nothing was written", false},
+      {SIGSTKFLT, interrupted + "SIGSTKFLT; nothing was written", false},
+      {SIGPWR, interrupted + "SIGPWR; nothing was written", false},
+      // Named as kill -l names them, from the nearer end.
+      {SIGRTMIN, interrupted + "SIGRTMIN; nothing was written", false},
+      {SIGRTMIN + 3, interrupted + "SIGRTMIN+3; nothing was written", false},
+      {SIGRTMAX - 2, interrupted + "SIGRTMAX-2; nothing was written", false},
+      {SIGRTMAX, interrupted + "SIGRTMAX; nothing was written", false},
+      {SIGTERM, interrupted + "SIGTERM; nothing was written", false},
+      {SIGXCPU, "vuno-host: error: CPU time limit exceeded; nothing was written", false},
+      {SIGSEGV, "vuno-host: error: crashed with SIGSEGV", true},
+      {SIGBUS, "vuno-host: error: crashed with SIGBUS", true},
+      {SIGABRT, "vuno-host: error: crashed with SIGABRT", true},
+      {SIGFPE, "vuno-host: error: crashed with SIGFPE", true},
+      {SIGILL, "vuno-host: error: crashed with SIGILL", true},
+      {SIGTRAP, "vuno-host: error: crashed with SIGTRAP", true},
+      {SIGSYS, "vuno-host: error: crashed with SIGSYS", true},
+  };
+  for (const auto& test : cases)
+  {
+    SCOPED_TRACE(test.mLine);
+    int feed[2];
+    ASSERT_EQ(pipe2(feed, O_CLOEXEC), 0);
+    ASSERT_GE(fcntl(feed[1], F_SETPIPE_SZ, int(kFirstPart)), int(kFirstPart));
+    ASSERT_EQ(write(feed[1], in.data(), kFirstPart), ssize_t(kFirstPart));
+    HostProcess host(
+        {"render", "/dev/stdin", PathOf("out.wav"), "--save-state", PathOf("saved.bin"), "--module",
+         ModulePath()},
+        []
+        {
+          const rlimit noCore = {0, 0}; // a crash leaves no core file behind
+          setrlimit(RLIMIT_CORE, &noCore);
+        },
+        feed[0]);
+    close(feed[0]);
+    const bool waits = WaitUntil([&] { return WaitsForInput(host.Pid(), feed[1]); });
+    if (waits)
+    {
+      EXPECT_EQ(kill(host.Pid(), test.mSent), 0);
+    }
+    const HostRun run = host.Wait();
+    close(feed[1]);
+    ASSERT_TRUE(waits) << "the host did not wait for the rest of its input: " << run.mErr;
+    EXPECT_EQ(run.mExitCode, test.mCrash ? 128 + test.mSent : 1) << run.mErr;
+    EXPECT_EQ(Lines(run.mErr), std::vector<std::string>{test.mLine});
+    EXPECT_EQ(Listing(), before);
+  }
+  setenv("ASAN_OPTIONS", options.c_str(), 1);
+  if (!sanitizer) unsetenv("ASAN_OPTIONS");
 }
 } // namespace
 
