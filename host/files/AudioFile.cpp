@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -15,7 +16,9 @@
 #include <optional>
 
 #include "HostErrors.h"
+#include "InputFormat.h"
 #include "InputHeader.h"
+#include "Interrupt.h"
 
 namespace vunohost
 {
@@ -114,13 +117,81 @@ bool IsUncompressed(int format)
 }
 } // namespace
 
+namespace
+{
+constexpr int kWavePcm = 1, kWaveFloat = 3, kWaveAlaw = 6, kWaveUlaw = 7;
+
+// The libsndfile encoding of a WAV or RF64 file's data that libsndfile reads the same as raw
+// audio, in order; 0 for every other (compressed, or a frame size that is not the samples').
+int InOrderEncoding(const WavHeader& header)
+{
+  const int bytes = (header.mBitsPerSample + 7) / 8;
+  if (header.mChannels <= 0 || header.mBlockAlign != bytes * header.mChannels) return 0;
+  switch (header.mFormatTag)
+  {
+  case kWavePcm:
+    return bytes == 1   ? SF_FORMAT_PCM_U8
+           : bytes == 2 ? SF_FORMAT_PCM_16
+           : bytes == 3 ? SF_FORMAT_PCM_24
+           : bytes == 4 ? SF_FORMAT_PCM_32
+                        : 0;
+  case kWaveFloat:
+    return bytes == 4 ? SF_FORMAT_FLOAT : bytes == 8 ? SF_FORMAT_DOUBLE : 0;
+  case kWaveAlaw:
+    return bytes == 1 ? SF_FORMAT_ALAW : 0;
+  case kWaveUlaw:
+    return bytes == 1 ? SF_FORMAT_ULAW : 0;
+  default:
+    return 0;
+  }
+}
+
+bool StartsWithId3(InputStream& input)
+{
+  uint8_t start[3];
+  return input.ReadAt(0, start, sizeof(start)) == sizeof(start) &&
+         std::memcmp(start, "ID3", 3) == 0;
+}
+
+// Audio without a header that libsndfile knows by its file's name alone.
+bool IsHeaderlessName(const std::string& path)
+{
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension)
+    c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* known : {"gsm", "vox", "vox6", "vox8", "au", "snd"})
+    if (extension == known) return true;
+  return false;
+}
+} // namespace
+
 AudioReader::AudioReader(const std::string& path) : mPath(path)
 {
   mInput = std::make_unique<InputStream>(path);
-  if (!mInput->IsFile() && NeedsSeeking(*mInput)) mInput->Spool();
   try
   {
-    Open();
+    // An ID3 tag may pass the kept bytes: a stream of FLAC or MP3 is copied anyway.
+    if (!mInput->IsFile() && StartsWithId3(*mInput)) mInput->Spool();
+    const InputContainer container = SniffContainer(*mInput);
+    std::optional<WavHeader> header;
+    if (container == InputContainer::kWav || container == InputContainer::kRF64)
+      header = ReadWavHeader(*mInput);
+    CheckWavHeader(header);
+    if (header && InOrderEncoding(*header) != 0)
+      OpenInOrder(*header, InOrderEncoding(*header));
+    else
+    {
+      // libsndfile reads these from a file alone, where its results are those of the same
+      // bytes named: a stream is copied whole first.
+      if (!mInput->IsFile())
+      {
+        mInput->Spool();
+        if (header) header = ReadWavHeader(*mInput);
+      }
+      Open(container, header);
+    }
   }
   catch (...)
   {
@@ -130,30 +201,85 @@ AudioReader::AudioReader(const std::string& path) : mPath(path)
   mInput->ForgetEnd(); // from here a read that meets the end is the decoder's
 }
 
-void AudioReader::Open()
+void AudioReader::CheckWavHeader(const std::optional<WavHeader>& header) const
+{
+  // libsndfile refuses a header without a rate or channels in words of its own.
+  if (header && (header->mSampleRate == 0 || header->mSampleRate > INT_MAX))
+    throw HostError("cannot read " + mPath + ": its sample rate (" +
+                    std::to_string(header->mSampleRate) + " Hz) is not usable");
+  if (header && header->mChannels == 0)
+    throw HostError("cannot read " + mPath + ": it has no channels");
+}
+
+// The audio data of a WAV or RF64 header the host read itself, as raw audio from its first
+// byte: libsndfile never sees the header, so that a file and a stream of the same bytes are
+// read alike, and never seeks.
+void AudioReader::OpenInOrder(const WavHeader& header, int encoding)
+{
+  SF_INFO info{};
+  info.samplerate = int(header.mSampleRate);
+  info.channels = header.mChannels;
+  info.format = SF_FORMAT_RAW | encoding |
+                (encoding == SF_FORMAT_PCM_U8 ? 0 : SF_ENDIAN_LITTLE); // WAV is little-endian
+  mSource.mInput = mInput.get();
+  mSource.mStart = header.mDataOffset;
+  {
+    SignalEndsProcess guard;
+    mFile = sf_open_virtual(&kSourceIO, SFM_READ, &info, &mSource);
+  }
+  ThrowSourceError(mSource);
+  if (!mFile) throw HostError("cannot read " + mPath + ": " + sf_strerror(nullptr));
+  mFormat = info.format;
+  mSampleRate = info.samplerate;
+  mChannels = info.channels;
+  mInOrder = true;
+
+  const std::optional<int64_t> held =
+      mInput->IsFile()
+          ? std::optional<int64_t>(int64_t(header.mHeldDataBytes / uint64_t(header.mBlockAlign)))
+          : std::nullopt;
+  if (header.mDataSizeKnown)
+  {
+    mClaimedFrames = header.ClaimedFrames();
+    mInOrderLimit = *mClaimedFrames;
+    mFrames = held ? std::min(*held, *mClaimedFrames) : *mClaimedFrames;
+  }
+  else
+    mFrames = held ? *held : kUnknownFrames;
+  mDecoderFrames = mFrames;
+  mKnownFrames = held ? std::optional<int64_t>(mFrames) : mClaimedFrames;
+}
+
+void AudioReader::Open(InputContainer container, const std::optional<WavHeader>& header)
 {
   const std::string& path = mPath;
-  const std::optional<WavHeader> header = ReadWavHeader(*mInput);
   SF_INFO info{};
   mSource.mInput = mInput.get();
-  mFile = sf_open_virtual(&kSourceIO, SFM_READ, &info, &mSource);
-  ThrowSourceError(mSource);
-  if (!mFile && sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT && mInput->IsNamedFile())
+  if (container != InputContainer::kUnknown)
+  {
+    SignalEndsProcess guard;
+    mFile = sf_open_virtual(&kSourceIO, SFM_READ, &info, &mSource);
+  }
+  else if (mInput->IsNamedFile() && IsHeaderlessName(path))
   {
     // Audio without a header that libsndfile knows by its file's name (.gsm, .vox): only the
     // path tells it. A regular file may be opened a second time.
-    info = SF_INFO{};
+    SignalEndsProcess guard;
     mFile = sf_open(path.c_str(), SFM_READ, &info);
+    mByName = true;
+    if (mFile && (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_RAW)
+    {
+      sf_close(mFile);
+      mFile = nullptr;
+      throw HostError("cannot read " + path + ": not an audio file in a supported format");
+    }
   }
+  else
+    throw HostError("cannot read " + path + ": not an audio file in a supported format");
+  ThrowSourceError(mSource);
   if (!mFile)
   {
     const int code = sf_error(nullptr);
-    // libsndfile refuses a header without a rate or channels in words of its own.
-    if (header && (header->mSampleRate == 0 || header->mSampleRate > INT_MAX))
-      throw HostError("cannot read " + path + ": its sample rate (" +
-                      std::to_string(header->mSampleRate) + " Hz) is not usable");
-    if (header && header->mChannels == 0)
-      throw HostError("cannot read " + path + ": it has no channels");
     if (code == SF_ERR_UNRECOGNISED_FORMAT || code == SF_ERR_MALFORMED_FILE ||
         code == SF_ERR_UNSUPPORTED_ENCODING)
       throw HostError("cannot read " + path + ": not an audio file in a supported format");
@@ -202,12 +328,13 @@ void AudioReader::Open()
     mClaimedFrames = ReadMp3Length(*mInput);
     break;
   default:
-    // Other containers of raw audio state their size, which libsndfile reads.
+    // Other containers of raw audio (W64, CAF, AU) are read from a file, whose size
+    // libsndfile takes where the header leaves it open.
     if (uncompressed && mFrames != SF_COUNT_MAX) mClaimedFrames = mFrames;
     break;
   }
   if (mLengthOpen || mFrames == SF_COUNT_MAX) mFrames = kUnknownFrames;
-  if (mInput->IsFile() && uncompressed && !mLengthOpen)
+  if (uncompressed && !mLengthOpen)
     mKnownFrames = mFrames; // libsndfile counts what the file holds
   else
     mKnownFrames = mClaimedFrames;
@@ -221,6 +348,7 @@ AudioReader::~AudioReader()
 
 void AudioReader::Seek(int64_t frame)
 {
+  SignalEndsProcess guard;
   if (sf_seek(mFile, frame, SEEK_SET) < 0)
     throw HostError("cannot seek in " + mPath + ": " + sf_strerror(mFile));
   mRead = frame;
@@ -240,6 +368,7 @@ int AudioReader::Read(float* const* channels, int frames)
 int AudioReader::Decode(float* interleaved, int frames)
 {
   if (mEnded || frames <= 0) return 0;
+  SignalEndsProcess guard; // a decoder may spin or wait where the host cannot look
   if (mRest)
   {
     const sf_count_t read = sf_readf_float(mRest, interleaved, frames);
@@ -251,7 +380,9 @@ int AudioReader::Decode(float* interleaved, int frames)
   }
   // Up to a placeholder's length libsndfile reads the data itself; a larger read would take
   // bytes past it that the rest then misses.
-  const int64_t wanted = mLengthOpen ? std::min<int64_t>(frames, mDecoderFrames - mRead) : frames;
+  const int64_t wanted = mLengthOpen ? std::min<int64_t>(frames, mDecoderFrames - mRead)
+                         : mInOrder  ? std::min<int64_t>(frames, mInOrderLimit - mRead)
+                                     : frames;
   sf_count_t read = wanted > 0 ? sf_readf_float(mFile, interleaved, wanted) : 0;
   ThrowSourceError(mSource);
   const int error = sf_error(mFile);
@@ -277,10 +408,15 @@ int AudioReader::Decode(float* interleaved, int frames)
     StartRest();
     return Decode(interleaved, frames);
   }
-  if (mClaimedFrames && *mClaimedFrames > mRead && !mInput->ReachedEnd() &&
-      !IsUncompressed(mFormat))
-    throw HostError("cannot read " + mPath + ": the decoder stopped at frame " +
-                    std::to_string(mRead) + " (" + sf_strerror(mFile) + ")");
+  // A decoder that stops before the input's end (a damaged MP3) has lost the rest without
+  // saying so, unless it stopped at the length stated: then the frames past it are named.
+  if (!mInOrder && !mByName && !mInput->ReachedEnd() && !IsUncompressed(mFormat))
+  {
+    if (!mClaimedFrames || mRead < *mClaimedFrames)
+      throw HostError("cannot read " + mPath + ": the decoder stopped at frame " +
+                      std::to_string(mRead) + " (" + sf_strerror(mFile) + ")");
+    mHoldsMore = true;
+  }
   mEnded = true;
   return 0;
 }
@@ -302,7 +438,7 @@ void AudioReader::StartRest()
                 (littleHost != swapped ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG);
   mRestSource.mInput = mInput.get();
   mRestSource.mStart = mSource.mStart + mSource.mPosition;
-  mRest = sf_open_virtual(&kSourceIO, SFM_READ, &info, &mRestSource);
+  mRest = sf_open_virtual(&kSourceIO, SFM_READ, &info, &mRestSource); // under Decode's guard
   ThrowSourceError(mRestSource);
   if (!mRest)
     throw HostError("cannot read " + mPath +

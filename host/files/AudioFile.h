@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "HostErrors.h"
+#include "InputFormat.h"
+#include "InputHeader.h"
 #include "InputStream.h"
 #include "OutputFile.h"
 
@@ -27,13 +29,15 @@ struct SoundSource
   std::optional<HostError> mError;
 };
 
-// Reads any format libsndfile knows, block by block, as separate float channels, through one
-// InputStream opened once: a stream as it comes, but one of FLAC, Ogg or MP3 first copied whole
-// (libsndfile decodes those only from something it can seek in).
+// Reads the formats the host states (see SniffContainer), block by block, as separate float
+// channels, through one InputStream opened once. WAV and RF64 of plain encodings (PCM, float,
+// A-law, mu-law) are read in order from the header the host read itself, a stream as it comes;
+// every other is given to libsndfile from a file, a stream first copied whole, so that the same
+// bytes give the same result however they arrive.
 class AudioReader
 {
 public:
-  // Throws HostError when the input is missing, unreadable or of an unknown format.
+  // Throws HostError when the input is missing, unreadable or of a format the host refuses.
   explicit AudioReader(const std::string& path);
   ~AudioReader();
   AudioReader(const AudioReader&) = delete;
@@ -53,6 +57,10 @@ public:
   // holds, else the length claimed; nothing where neither is known.
   std::optional<int64_t> KnownFrames() const { return mKnownFrames; }
 
+  // True once the decoder stopped at the length the header states before the input's end:
+  // the input holds more than was read.
+  bool HoldsMore() const { return mHoldsMore; }
+
   // Moves to a frame of a file. Throws HostError.
   void Seek(int64_t frame);
   // Reads up to `frames` frames into channels[c] (each room for `frames`); returns the frames
@@ -62,7 +70,9 @@ public:
   int Read(float* const* channels, int frames);
 
 private:
-  void Open();
+  void CheckWavHeader(const std::optional<WavHeader>& header) const;
+  void OpenInOrder(const WavHeader& header, int encoding);
+  void Open(InputContainer container, const std::optional<WavHeader>& header);
   void StartRest();
   int Decode(float* interleaved, int frames);
 
@@ -77,8 +87,12 @@ private:
   int64_t mDecoderFrames = 0; // libsndfile's count
   std::optional<int64_t> mClaimedFrames;
   std::optional<int64_t> mKnownFrames;
-  bool mLengthOpen = false; // the header's length is a placeholder: read on to the end
-  int64_t mRead = 0;        // frames read
+  bool mLengthOpen = false;          // the header's length is a placeholder: read on to the end
+  bool mInOrder = false;             // raw audio from the data's start (see OpenInOrder)
+  int64_t mInOrderLimit = INT64_MAX; // its frames, where the header states them
+  bool mByName = false; // libsndfile reads the file by its path: the stream sees none of it
+  bool mHoldsMore = false;
+  int64_t mRead = 0; // frames read
   bool mEnded = false;
   // Past a placeholder's length: the rest of the input as raw audio of the same encoding.
   SoundSource mRestSource;

@@ -10,9 +10,10 @@ namespace vunohost
 namespace
 {
 constexpr uint32_t kOpenSize = 0xFFFFFFFFu;       // a 32-bit size left open (a stream, or RF64's)
-constexpr uint64_t kOpenLongSize = ~uint64_t(0);  // RF64's 64-bit size left open
 constexpr uint32_t kSoxPlaceholder = 0x7FFFF000u; // sox's WAV data size for a length not known
-constexpr uint32_t kSoxAiffBytes = 0x7F000000u;   // what sox's AIFF placeholder is made from
+constexpr uint32_t kArecordPlaceholder = 0x80000000u;
+constexpr uint16_t kExtensibleTag = 0xFFFE;
+constexpr uint32_t kSoxAiffBytes = 0x7F000000u; // what sox's AIFF placeholder is made from
 constexpr int kMaxChunks = 1024; // a header of more chunks before its data is not one
 
 uint64_t LittleEndian(const uint8_t* bytes, int width)
@@ -37,6 +38,11 @@ bool ReadAt(InputStream& input, uint64_t offset, uint8_t* bytes, size_t size)
   return input.ReadAt(offset, bytes, size) == size;
 }
 
+bool ReadForwardAt(InputStream& input, uint64_t offset, uint8_t* bytes, size_t size)
+{
+  return input.ReadForwardAt(offset, bytes, size) == size;
+}
+
 // The size of an ID3v2 tag at the input's start (some FLAC and MP3 files begin with one); 0
 // without one.
 uint64_t Id3Bytes(InputStream& input)
@@ -54,6 +60,14 @@ int64_t WavHeader::ClaimedFrames() const
   return mBlockAlign > 0 ? int64_t(mDataBytes / uint64_t(mBlockAlign)) : 0;
 }
 
+bool IsWavPlaceholder(uint32_t dataBytes, int blockAlign)
+{
+  if (dataBytes == kOpenSize || dataBytes == kArecordPlaceholder || dataBytes == kSoxPlaceholder)
+    return true;
+  const uint32_t block = blockAlign > 0 ? uint32_t(blockAlign) : 1;
+  return dataBytes == kSoxPlaceholder / block * block;
+}
+
 std::optional<WavHeader> ReadWavHeader(InputStream& input)
 {
   uint8_t riff[12];
@@ -64,37 +78,50 @@ std::optional<WavHeader> ReadWavHeader(InputStream& input)
 
   WavHeader header;
   bool haveFormat = false;
+  const uint32_t riffBytes = uint32_t(LittleEndian(riff + 4, 4));
   std::optional<uint64_t> longDataBytes; // RF64: the data size in its ds64 chunk
   uint64_t offset = sizeof(riff);
   for (int chunk = 0; chunk < kMaxChunks; ++chunk)
   {
     uint8_t head[8];
-    if (!ReadAt(input, offset, head, sizeof(head))) return std::nullopt;
+    if (!ReadForwardAt(input, offset, head, sizeof(head))) return std::nullopt;
     const uint32_t size = uint32_t(LittleEndian(head + 4, 4));
     const uint64_t body = offset + sizeof(head);
     if (std::memcmp(head, "fmt ", 4) == 0 && size >= 16)
     {
-      uint8_t format[16];
-      if (!ReadAt(input, body, format, sizeof(format))) return std::nullopt;
+      uint8_t format[26]; // the extensible subformat's tag at byte 24
+      const size_t wanted = size >= 26 ? 26 : 16;
+      if (!ReadForwardAt(input, body, format, wanted)) return std::nullopt;
+      header.mFormatTag = int(LittleEndian(format, 2));
       header.mChannels = int(LittleEndian(format + 2, 2));
       header.mSampleRate = uint32_t(LittleEndian(format + 4, 4));
       header.mBlockAlign = int(LittleEndian(format + 12, 2));
+      header.mBitsPerSample = int(LittleEndian(format + 14, 2));
+      if (header.mFormatTag == kExtensibleTag)
+        header.mFormatTag = wanted == 26 ? int(LittleEndian(format + 24, 2)) : 0;
       haveFormat = true;
     }
     else if (std::memcmp(head, "ds64", 4) == 0 && size >= 16)
     {
       uint8_t sizes[16];
-      if (!ReadAt(input, body, sizes, sizeof(sizes))) return std::nullopt;
+      if (!ReadForwardAt(input, body, sizes, sizeof(sizes))) return std::nullopt;
       longDataBytes = LittleEndian(sizes + 8, 8);
     }
     else if (std::memcmp(head, "data", 4) == 0)
     {
       if (!haveFormat) return std::nullopt;
+      header.mDataOffset = body;
       if (input.Size()) header.mHeldDataBytes = *input.Size() > body ? *input.Size() - body : 0;
-      if (rf64 && size == kOpenSize && longDataBytes && *longDataBytes != kOpenLongSize)
+      if (rf64 && size == kOpenSize && longDataBytes)
+      {
+        // A 64-bit size left open, or one past any file's (it would be negative as a count).
         header.mDataBytes = *longDataBytes;
-      else if (size == kOpenSize || size == kSoxPlaceholder)
+        header.mDataSizeKnown = *longDataBytes < (uint64_t(1) << 63);
+      }
+      else if (IsWavPlaceholder(size, header.mBlockAlign))
         header.mDataSizeKnown = false;
+      else if (size == 0 && riffBytes == 8)
+        header.mDataSizeKnown = false; // a file its writer never closed: its sizes never set
       else
         header.mDataBytes = size;
       return header;
@@ -188,15 +215,6 @@ std::optional<int64_t> ReadMp3Length(InputStream& input)
   const int64_t total = frames * samplesPerFrame - delay - padding;
   if (total <= 0) return std::nullopt;
   return total;
-}
-
-bool NeedsSeeking(InputStream& input)
-{
-  uint8_t start[4];
-  if (!ReadAt(input, 0, start, sizeof(start))) return false;
-  const bool mpegFrame = start[0] == 0xFF && (start[1] & 0xE0) == 0xE0;
-  return std::memcmp(start, "fLaC", 4) == 0 || std::memcmp(start, "OggS", 4) == 0 ||
-         std::memcmp(start, "ID3", 3) == 0 || mpegFrame;
 }
 
 } // namespace vunohost

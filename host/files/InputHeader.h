@@ -18,6 +18,9 @@ struct WavHeader
   uint32_t mSampleRate = 0;
   int mChannels = 0;
   int mBlockAlign = 0;         // bytes per frame
+  int mFormatTag = 0;          // WAVE_FORMAT_PCM (1) ...; an extensible file's subformat
+  int mBitsPerSample = 0;      // as the fmt chunk gives them
+  uint64_t mDataOffset = 0;    // the audio data's first byte
   uint64_t mDataBytes = 0;     // the audio data's size as the header gives it
   uint64_t mHeldDataBytes = 0; // a file's bytes from the audio data's start on
   bool mDataSizeKnown = true;  // false for a writer's placeholder or a size left open
@@ -27,8 +30,14 @@ struct WavHeader
 };
 
 // The header of a RIFF/WAVE or RF64 input up to its audio data; nothing for an input of
-// another format, or one whose header breaks off before the data.
+// another format, or one whose header breaks off before the data. Chunks before the data are
+// read past on a stream, however long (see InputStream::ReadForwardAt).
 std::optional<WavHeader> ReadWavHeader(InputStream& input);
+
+// True for a size that a streaming writer puts in a WAV file's data chunk while it does not
+// know the length: 0xFFFFFFFF (ffmpeg and others), 2 GiB (arecord), and sox's 0x7FFFF000,
+// also rounded down to whole blocks of `blockAlign` bytes as sox writes it.
+bool IsWavPlaceholder(uint32_t dataBytes, int blockAlign);
 
 // The frames the COMM chunk of an AIFF or AIFF-C input claims, and whether that is the
 // placeholder sox writes into a stream; nothing for an input of another format, or one whose
@@ -46,9 +55,5 @@ std::optional<int64_t> ReadFlacLength(InputStream& input);
 // The frames an MP3's Xing or Info tag states, less the encoder's delay and padding that its
 // LAME tag gives; nothing for an MP3 without such a tag.
 std::optional<int64_t> ReadMp3Length(InputStream& input);
-
-// True for an input that libsndfile decodes only from something it can seek in: FLAC, Ogg and
-// MP3 (also behind an ID3 tag). Other containers it reads in order, as a stream gives them.
-bool NeedsSeeking(InputStream& input);
 
 } // namespace vunohost

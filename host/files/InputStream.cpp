@@ -12,6 +12,7 @@
 
 #include "HostErrors.h"
 #include "Interrupt.h"
+#include "OutputPath.h"
 
 namespace vunohost
 {
@@ -58,8 +59,20 @@ void WriteAll(int descriptor, const uint8_t* bytes, size_t size)
 
 InputStream::InputStream(const std::string& path) : mPath(path)
 {
-  // Without O_NONBLOCK, opening a FIFO would wait for its writer where no signal is seen.
-  mDescriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // A descriptor the host was given is read through itself, as a shell's redirection means
+  // (a socket cannot be opened by its name); one of the host's own is no input.
+  const std::optional<OutputPath> target = FollowLinks(path);
+  if (target && target->mDescriptor >= 0)
+  {
+    const int flags = fcntl(target->mDescriptor, F_GETFD);
+    if (flags < 0 || (flags & FD_CLOEXEC))
+      throw HostError("cannot read " + path + ": " +
+                      (flags < 0 ? SystemError() : "it is not a descriptor the host was given"));
+    mDescriptor = fcntl(target->mDescriptor, F_DUPFD_CLOEXEC, 0);
+    mBlocking = true; // its flags are shared with whoever gave it: left as they are
+  }
+  else // without O_NONBLOCK, opening a FIFO would wait for its writer where no signal is seen
+    mDescriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (mDescriptor < 0) throw HostError("cannot read " + path + ": " + SystemError());
   struct stat status;
   if (fstat(mDescriptor, &status) != 0)
@@ -121,6 +134,21 @@ size_t InputStream::ReadAt(uint64_t offset, uint8_t* bytes, size_t size)
   return done;
 }
 
+size_t InputStream::ReadForwardAt(uint64_t offset, uint8_t* bytes, size_t size)
+{
+  if (!mFileBytes && offset > mTaken && offset >= kKeptBytes)
+  {
+    Keep(kKeptBytes);
+    std::vector<uint8_t> passed(std::min<uint64_t>(offset - mTaken, 1u << 16));
+    while (mTaken < offset && !mStreamEnded)
+    {
+      mSkipped = true;
+      ReadStream(passed.data(), size_t(std::min<uint64_t>(offset - mTaken, passed.size())));
+    }
+  }
+  return ReadAt(offset, bytes, size);
+}
+
 size_t InputStream::Keep(uint64_t end)
 {
   while (mKept.size() < end && !mStreamEnded)
@@ -138,6 +166,14 @@ size_t InputStream::ReadStream(uint8_t* bytes, size_t size)
   for (;;)
   {
     CheckInterrupt();
+    if (mBlocking)
+    {
+      pollfd ready = {mDescriptor, POLLIN, 0};
+      const int count = poll(&ready, 1, kInterruptPollMilliseconds);
+      if (count < 0 && errno != EINTR)
+        throw HostError("cannot read " + mPath + ": " + SystemError());
+      if (count <= 0) continue;
+    }
     const ssize_t got = read(mDescriptor, bytes, size);
     if (got > 0)
     {
@@ -162,8 +198,12 @@ size_t InputStream::ReadStream(uint8_t* bytes, size_t size)
 void InputStream::Spool()
 {
   if (mFileBytes) return;
+  if (mSkipped) throw HostError("cannot read " + mPath + ": its start was passed, not kept");
   const std::string folder = TemporaryFolder();
   const int copy = UnnamedFile(folder);
+  if (copy < 0 && (errno == ENOENT || errno == ENOTDIR))
+    throw HostError("cannot read " + mPath + ": the folder for a copy of the stream (" + folder +
+                    ", TMPDIR) does not exist");
   if (copy < 0)
     throw HostError("cannot read " + mPath + ": no room for a copy of the stream in " + folder +
                     ": " + SystemError());

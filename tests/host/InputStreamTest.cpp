@@ -450,8 +450,10 @@ TEST_F(InputStreamTest, AStreamLongerThanItsPlaceholderIsReadToItsEnd)
   header += "data";
   PutInteger(header, kPlaceholder, 4);
 
+  // The read end as a descriptor the reader was given: not close-on-exec.
   int feed[2];
-  ASSERT_EQ(pipe2(feed, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(feed, 0), 0);
+  ASSERT_EQ(fcntl(feed[1], F_SETFD, FD_CLOEXEC), 0);
   std::thread writer(
       [&]
       {
