@@ -431,8 +431,8 @@ void FileRenderer::LineUpOutput(int64_t outStart)
   alignedWriter.Close();
 }
 
-// One line when IN ended before its header said, or before changes that were due: those were
-// never applied.
+// One line when IN ended before its header said, or held more than it said, or ended before
+// changes that were due: those were never applied.
 std::vector<std::string> FileRenderer::Warnings() const
 {
   const std::string frames = std::to_string(mInputRead);
@@ -444,6 +444,9 @@ std::vector<std::string> FileRenderer::Warnings() const
   const std::string droppedText =
       dropped.empty() ? "" : "; the changes after its end were not applied (" + dropped + ")";
   const std::optional<int64_t> claimed = mReader.ClaimedFrames();
+  if (mReader.HoldsMore())
+    return {mRequest.mInputPath + ": its header states " + std::to_string(*claimed) +
+            " frames, but the file holds " + frames + "; rendering those " + frames + droppedText};
   if (claimed && *claimed > mInputRead)
     return {mRequest.mInputPath + ": its header claims " + std::to_string(*claimed) +
             " frames, but the file holds " + frames + "; rendering those " + frames + droppedText};

@@ -83,6 +83,12 @@ sf_count_t SourceRead(void* bytes, sf_count_t count, void* user)
   {
     const size_t got = source.mInput->ReadAt(source.mStart + source.mPosition,
                                              static_cast<uint8_t*>(bytes), size_t(count));
+    for (size_t i = 0; i < sizeof(source.mMasks); ++i)
+    {
+      const uint64_t at = source.mMaskedAt + i;
+      if (at >= source.mPosition && at < source.mPosition + got)
+        static_cast<uint8_t*>(bytes)[at - source.mPosition] &= source.mMasks[i];
+    }
     source.mPosition += got;
     return sf_count_t(got);
   }
@@ -110,10 +116,13 @@ void ThrowSourceError(const SoundSource& source)
   if (source.mError) throw *source.mError;
 }
 
-// Audio data that libsndfile reads as it lies: the same encoding can go on as raw audio.
+// Audio data that libsndfile reads as it lies: the same encoding can go on as raw audio. FLAC
+// gives its samples' size as its encoding too.
 bool IsUncompressed(int format)
 {
-  return BytesPerSample(format) > 0;
+  const int container = format & SF_FORMAT_TYPEMASK;
+  return BytesPerSample(format) > 0 && container != SF_FORMAT_FLAC && container != SF_FORMAT_OGG &&
+         container != SF_FORMAT_MPEG;
 }
 } // namespace
 
@@ -144,6 +153,26 @@ int InOrderEncoding(const WavHeader& header)
   default:
     return 0;
   }
+}
+
+// libsndfile looks for a Mac resource fork beside an input it does not know at once (an MP3
+// without an ID3 tag), and for one opened through virtual I/O that is "._" in the current
+// folder: a file there breaks the MP3, a FIFO there blocks. The open is made from /proc, where
+// no such name can be, and the current folder is then restored.
+SNDFILE* OpenWithoutResourceFork(SF_VIRTUAL_IO* io, SF_INFO* info, void* user)
+{
+  const int saved = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const bool moved = saved >= 0 && chdir("/proc") == 0;
+  SNDFILE* file = sf_open_virtual(io, SFM_READ, info, user);
+  if (moved && fchdir(saved) != 0)
+  {
+    const std::string reason = std::strerror(errno);
+    if (file) sf_close(file);
+    close(saved);
+    throw HostError("cannot return to the current folder: " + reason);
+  }
+  if (saved >= 0) close(saved);
+  return file;
 }
 
 bool StartsWithId3(InputStream& input)
@@ -250,15 +279,30 @@ void AudioReader::OpenInOrder(const WavHeader& header, int encoding)
   mKnownFrames = held ? std::optional<int64_t>(mFrames) : mClaimedFrames;
 }
 
+// libsndfile stops a FLAC at its STREAMINFO total, and drops without a word what the file
+// holds past it: the total is shown to it as 0 (not known), so that it decodes the frames to
+// the end, and the host compares them with the total itself.
+void AudioReader::HideFlacTotal()
+{
+  if (const std::optional<uint64_t> at = FlacTotalOffset(*mInput))
+  {
+    mSource.mMaskedAt = *at;
+    mSource.mMasks[0] = 0xF0; // the total's top 4 bits share a byte with the sample size
+    for (size_t i = 1; i < sizeof(mSource.mMasks); ++i)
+      mSource.mMasks[i] = 0;
+  }
+}
+
 void AudioReader::Open(InputContainer container, const std::optional<WavHeader>& header)
 {
   const std::string& path = mPath;
   SF_INFO info{};
   mSource.mInput = mInput.get();
+  if (container == InputContainer::kFlac) HideFlacTotal();
   if (container != InputContainer::kUnknown)
   {
     SignalEndsProcess guard;
-    mFile = sf_open_virtual(&kSourceIO, SFM_READ, &info, &mSource);
+    mFile = OpenWithoutResourceFork(&kSourceIO, &info, &mSource);
   }
   else if (mInput->IsNamedFile() && IsHeaderlessName(path))
   {
@@ -280,6 +324,9 @@ void AudioReader::Open(InputContainer container, const std::optional<WavHeader>&
   if (!mFile)
   {
     const int code = sf_error(nullptr);
+    // libsndfile gives the resource fork's error where it found no MPEG frames.
+    if (container == InputContainer::kMp3)
+      throw HostError("cannot read " + path + ": no MP3 audio could be decoded from it");
     if (code == SF_ERR_UNRECOGNISED_FORMAT || code == SF_ERR_MALFORMED_FILE ||
         code == SF_ERR_UNSUPPORTED_ENCODING)
       throw HostError("cannot read " + path + ": not an audio file in a supported format");
@@ -322,7 +369,10 @@ void AudioReader::Open(InputContainer container, const std::optional<WavHeader>&
     }
     break;
   case SF_FORMAT_FLAC:
+    // libsndfile was shown no total (see HideFlacTotal): it decodes what the file holds.
     mClaimedFrames = ReadFlacLength(*mInput);
+    mFrames = mClaimedFrames ? *mClaimedFrames : SF_COUNT_MAX;
+    mFlac = true;
     break;
   case SF_FORMAT_MPEG:
     mClaimedFrames = ReadMp3Length(*mInput);
@@ -408,16 +458,16 @@ int AudioReader::Decode(float* interleaved, int frames)
     StartRest();
     return Decode(interleaved, frames);
   }
-  // A decoder that stops before the input's end (a damaged MP3) has lost the rest without
-  // saying so, unless it stopped at the length stated: then the frames past it are named.
-  if (!mInOrder && !mByName && !mInput->ReachedEnd() && !IsUncompressed(mFormat))
-  {
-    if (!mClaimedFrames || mRead < *mClaimedFrames)
-      throw HostError("cannot read " + mPath + ": the decoder stopped at frame " +
-                      std::to_string(mRead) + " (" + sf_strerror(mFile) + ")");
-    mHoldsMore = true;
-  }
+  // A decoder that stops before the input's end and short of the length stated (a damaged
+  // MP3) has lost the rest without saying so.
+  if (!mInOrder && !mByName && !mInput->ReachedEnd() && !IsUncompressed(mFormat) &&
+      (!mClaimedFrames || mRead < *mClaimedFrames))
+    throw HostError(
+        "cannot read " + mPath + ": the decoder stopped at frame " + std::to_string(mRead) +
+        (sf_error(mFile) != SF_ERR_NO_ERROR ? " (" + std::string(sf_strerror(mFile)) + ")"
+                                            : std::string(", before the input's end")));
   mEnded = true;
+  mHoldsMore = mFlac && mClaimedFrames && mRead > *mClaimedFrames;
   return 0;
 }
 

@@ -27,6 +27,9 @@ struct SoundSource
   uint64_t mStart = 0;    // the input's byte where this view starts
   uint64_t mPosition = 0; // in the view
   std::optional<HostError> mError;
+  // Bytes of the input shown to libsndfile masked: mMasks[i] over byte mMaskedAt + i.
+  uint64_t mMaskedAt = UINT64_MAX;
+  uint8_t mMasks[5] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 };
 
 // Reads the formats the host states (see SniffContainer), block by block, as separate float
@@ -57,8 +60,7 @@ public:
   // holds, else the length claimed; nothing where neither is known.
   std::optional<int64_t> KnownFrames() const { return mKnownFrames; }
 
-  // True once the decoder stopped at the length the header states before the input's end:
-  // the input holds more than was read.
+  // True once a FLAC ended past the total its header states: it held more than it said.
   bool HoldsMore() const { return mHoldsMore; }
 
   // Moves to a frame of a file. Throws HostError.
@@ -73,6 +75,7 @@ private:
   void CheckWavHeader(const std::optional<WavHeader>& header) const;
   void OpenInOrder(const WavHeader& header, int encoding);
   void Open(InputContainer container, const std::optional<WavHeader>& header);
+  void HideFlacTotal();
   void StartRest();
   int Decode(float* interleaved, int frames);
 
@@ -91,6 +94,7 @@ private:
   bool mInOrder = false;             // raw audio from the data's start (see OpenInOrder)
   int64_t mInOrderLimit = INT64_MAX; // its frames, where the header states them
   bool mByName = false; // libsndfile reads the file by its path: the stream sees none of it
+  bool mFlac = false;
   bool mHoldsMore = false;
   int64_t mRead = 0; // frames read
   bool mEnded = false;

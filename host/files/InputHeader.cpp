@@ -167,17 +167,24 @@ std::optional<AiffLength> ReadAiffLength(InputStream& input)
   return std::nullopt;
 }
 
-std::optional<int64_t> ReadFlacLength(InputStream& input)
+std::optional<uint64_t> FlacTotalOffset(InputStream& input)
 {
   const uint64_t start = Id3Bytes(input);
   // "fLaC", then the STREAMINFO block first: a block header of 4 bytes, then 34 bytes of which
   // bytes 13 to 17 end with the 36 bits of the total samples.
-  uint8_t stream[4 + 4 + 18];
+  uint8_t stream[4 + 4];
   if (!ReadAt(input, start, stream, sizeof(stream)) || std::memcmp(stream, "fLaC", 4) != 0 ||
       (stream[4] & 0x7F) != 0)
     return std::nullopt;
-  const uint8_t* info = stream + 8;
-  const int64_t total = int64_t(uint64_t(info[13] & 0x0F) << 32 | BigEndian(info + 14, 4));
+  return start + sizeof(stream) + 13;
+}
+
+std::optional<int64_t> ReadFlacLength(InputStream& input)
+{
+  const std::optional<uint64_t> at = FlacTotalOffset(input);
+  uint8_t bytes[5];
+  if (!at || !ReadAt(input, *at, bytes, sizeof(bytes))) return std::nullopt;
+  const int64_t total = int64_t(uint64_t(bytes[0] & 0x0F) << 32 | BigEndian(bytes + 1, 4));
   if (total == 0) return std::nullopt;
   return total;
 }

@@ -51,6 +51,8 @@ std::optional<AiffLength> ReadAiffLength(InputStream& input);
 
 // The total samples a FLAC input's STREAMINFO states; nothing where it states none (0).
 std::optional<int64_t> ReadFlacLength(InputStream& input);
+// The offset of the five bytes whose low 36 bits are that total; nothing for another input.
+std::optional<uint64_t> FlacTotalOffset(InputStream& input);
 
 // The frames an MP3's Xing or Info tag states, less the encoder's delay and padding that its
 // LAME tag gives; nothing for an MP3 without such a tag.
