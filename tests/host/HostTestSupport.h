@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -93,6 +94,12 @@ HostRun RunHostAs(const ChildUser& user, const std::vector<std::string>& argumen
 void HoldOffPipeSignalForThisThread();
 // Writes all of the bytes into `fd`; false once a write fails (its reader went away).
 bool WriteFully(int fd, const void* bytes, size_t size);
+
+// A test's own files: the whole of one, one made of the bytes, and an integer of `width`
+// bytes put into them.
+std::string FileBytes(const std::string& path);
+void PutFile(const std::string& path, const std::string& bytes);
+void PutInteger(std::string& bytes, uint64_t value, int width, bool bigEndian = false);
 
 // Runs the vuno-host binary with `input` on its standard input, through a pipe (which cannot
 // seek), and waits for it.

@@ -33,26 +33,6 @@ using vunohost::AudioData;
 
 constexpr int kFrames = 4800;
 
-std::string FileBytes(const std::string& path)
-{
-  const std::vector<uint8_t> bytes = vunohost::ReadWholeFile(path, 64u << 20);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-void PutFile(const std::string& path, const std::string& bytes)
-{
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-  close(fd);
-}
-
-void PutInteger(std::string& bytes, uint64_t value, int width)
-{
-  for (int i = 0; i < width; ++i)
-    bytes.push_back(char(uint8_t(value >> (8 * i))));
-}
-
 // The host's own lines of its stderr, with IN's path as "IN" (a decoder may print its own).
 std::vector<std::string> HostLines(const HostRun& run, const std::string& in)
 {
