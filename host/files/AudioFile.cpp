@@ -175,6 +175,26 @@ SNDFILE* OpenWithoutResourceFork(SF_VIRTUAL_IO* io, SF_INFO* info, void* user)
   return file;
 }
 
+// The same for an AU header's encoding, with its byte order; 0 for every other.
+int InOrderEncoding(const AuHeader& header)
+{
+  const int formats[] = {0,
+                         SF_FORMAT_ULAW,
+                         SF_FORMAT_PCM_S8,
+                         SF_FORMAT_PCM_16,
+                         SF_FORMAT_PCM_24,
+                         SF_FORMAT_PCM_32,
+                         SF_FORMAT_FLOAT,
+                         SF_FORMAT_DOUBLE};
+  const int format = header.mEncoding == 27 ? SF_FORMAT_ALAW
+                     : header.mEncoding < 8 ? formats[header.mEncoding]
+                                            : 0;
+  if (format == 0 || header.mData.mChannels <= 0 || header.mData.mSampleRate == 0 ||
+      header.mData.mSampleRate > INT_MAX)
+    return 0;
+  return format | (header.mBigEndian ? SF_ENDIAN_BIG : SF_ENDIAN_LITTLE);
+}
+
 bool StartsWithId3(InputStream& input)
 {
   uint8_t start[3];
@@ -208,8 +228,14 @@ AudioReader::AudioReader(const std::string& path) : mPath(path)
     if (container == InputContainer::kWav || container == InputContainer::kRF64)
       header = ReadWavHeader(*mInput);
     CheckWavHeader(header);
+    const std::optional<AuHeader> au =
+        container == InputContainer::kAu ? ReadAuHeader(*mInput) : std::nullopt;
     if (header && InOrderEncoding(*header) != 0)
-      OpenInOrder(*header, InOrderEncoding(*header));
+      OpenInOrder(*header,
+                  InOrderEncoding(*header) |
+                      (InOrderEncoding(*header) == SF_FORMAT_PCM_U8 ? 0 : SF_ENDIAN_LITTLE));
+    else if (au && InOrderEncoding(*au) != 0)
+      OpenInOrder(au->mData, InOrderEncoding(*au));
     else
     {
       // libsndfile reads these from a file alone, where its results are those of the same
@@ -240,7 +266,7 @@ void AudioReader::CheckWavHeader(const std::optional<WavHeader>& header) const
     throw HostError("cannot read " + mPath + ": it has no channels");
 }
 
-// The audio data of a WAV or RF64 header the host read itself, as raw audio from its first
+// The audio data of a WAV, RF64 or AU header the host read itself, as raw audio from its first
 // byte: libsndfile never sees the header, so that a file and a stream of the same bytes are
 // read alike, and never seeks.
 void AudioReader::OpenInOrder(const WavHeader& header, int encoding)
@@ -248,8 +274,7 @@ void AudioReader::OpenInOrder(const WavHeader& header, int encoding)
   SF_INFO info{};
   info.samplerate = int(header.mSampleRate);
   info.channels = header.mChannels;
-  info.format = SF_FORMAT_RAW | encoding |
-                (encoding == SF_FORMAT_PCM_U8 ? 0 : SF_ENDIAN_LITTLE); // WAV is little-endian
+  info.format = SF_FORMAT_RAW | encoding;
   mSource.mInput = mInput.get();
   mSource.mStart = header.mDataOffset;
   {

@@ -131,6 +131,35 @@ std::optional<WavHeader> ReadWavHeader(InputStream& input)
   return std::nullopt;
 }
 
+std::optional<AuHeader> ReadAuHeader(InputStream& input)
+{
+  uint8_t bytes[24];
+  if (!ReadAt(input, 0, bytes, sizeof(bytes))) return std::nullopt;
+  AuHeader header;
+  header.mBigEndian = std::memcmp(bytes, ".snd", 4) == 0;
+  if (!header.mBigEndian && std::memcmp(bytes, "dns.", 4) != 0) return std::nullopt;
+  const auto field = [&](int at)
+  { return uint32_t(header.mBigEndian ? BigEndian(bytes + at, 4) : LittleEndian(bytes + at, 4)); };
+  WavHeader& data = header.mData;
+  data.mDataOffset = field(4);
+  const uint32_t size = field(8);
+  header.mEncoding = field(12);
+  data.mSampleRate = field(16);
+  data.mChannels = int(field(20) > 0xFFFF ? 0 : field(20));
+  const int sampleBytes[] = {0, 1, 1, 2, 3, 4, 4, 8};
+  const int bytesPerSample = header.mEncoding == 27 ? 1
+                             : header.mEncoding < 8 ? sampleBytes[header.mEncoding]
+                                                    : 0;
+  data.mBlockAlign = bytesPerSample * data.mChannels;
+  data.mBitsPerSample = bytesPerSample * 8;
+  if (data.mDataOffset < sizeof(bytes)) return std::nullopt;
+  if (input.Size())
+    data.mHeldDataBytes = *input.Size() > data.mDataOffset ? *input.Size() - data.mDataOffset : 0;
+  data.mDataSizeKnown = size != kOpenSize;
+  data.mDataBytes = data.mDataSizeKnown ? size : 0;
+  return header;
+}
+
 std::optional<AiffLength> ReadAiffLength(InputStream& input)
 {
   uint8_t form[12];

@@ -34,6 +34,18 @@ struct WavHeader
 // read past on a stream, however long (see InputStream::ReadForwardAt).
 std::optional<WavHeader> ReadWavHeader(InputStream& input);
 
+// The header of an AU (Sun/NeXT) input: its audio data's place and size, and its encoding as
+// the header numbers it (1 mu-law, 2 to 5 PCM of 8 to 32 bits, 6 float, 7 double, 27 A-law);
+// nothing for another input or one shorter than the header. The data size 0xFFFFFFFF is left
+// open, as a stream writes it.
+struct AuHeader
+{
+  WavHeader mData; // the same fields as a WAV header's, but mFormatTag
+  uint32_t mEncoding = 0;
+  bool mBigEndian = true; // ".snd"; "dns." is little-endian
+};
+std::optional<AuHeader> ReadAuHeader(InputStream& input);
+
 // True for a size that a streaming writer puts in a WAV file's data chunk while it does not
 // know the length: 0xFFFFFFFF (ffmpeg and others), 2 GiB (arecord), and sox's 0x7FFFF000,
 // also rounded down to whole blocks of `blockAlign` bytes as sox writes it.

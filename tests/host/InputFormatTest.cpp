@@ -453,9 +453,8 @@ TEST_F(InputFormatTest, ALengthLeftOpenIsReadToTheEndAlike)
   }
 }
 
-// Other containers whose size a stream leaves open (AU) or that hold no more than their data
-// (a GSM WAV with sox's placeholder) are read from a copy: their length is what they hold, not
-// a count libsndfile makes up for a stream.
+// An AU whose size a stream leaves open, and a GSM WAV with sox's placeholder (read from a
+// copy), have the length of what they hold, not a count libsndfile makes up for a stream.
 TEST_F(InputFormatTest, AStreamOfAnotherContainerHasTheLengthOfItsBytes)
 {
   const struct
