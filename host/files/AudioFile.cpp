@@ -195,6 +195,29 @@ int InOrderEncoding(const AuHeader& header)
   return format | (header.mBigEndian ? SF_ENDIAN_BIG : SF_ENDIAN_LITTLE);
 }
 
+// The same for an AIFF or AIFF-C header's sample format and compression type; 0 for every
+// other (and for sound data that does not start at once, or has no bytes).
+int InOrderEncoding(const AiffHeader& header)
+{
+  const WavHeader& data = header.mData;
+  const int bytes = (data.mBitsPerSample + 7) / 8;
+  if (data.mChannels <= 0 || data.mSampleRate == 0 || data.mSampleRate > INT_MAX ||
+      data.mDataBytes == 0)
+    return 0;
+  const auto is = [&header](const char* type)
+  { return std::memcmp(header.mCompression, type, 4) == 0; };
+  const int pcm = bytes == 1   ? SF_FORMAT_PCM_S8
+                  : bytes == 2 ? SF_FORMAT_PCM_16
+                  : bytes == 3 ? SF_FORMAT_PCM_24
+                  : bytes == 4 ? SF_FORMAT_PCM_32
+                               : 0;
+  if ((is("NONE") || is("twos")) && pcm != 0) return pcm | SF_ENDIAN_BIG;
+  if (is("sowt") && pcm != 0) return pcm | SF_ENDIAN_LITTLE;
+  if ((is("fl32") || is("FL32")) && bytes == 4) return SF_FORMAT_FLOAT | SF_ENDIAN_BIG;
+  if ((is("fl64") || is("FL64")) && bytes == 8) return SF_FORMAT_DOUBLE | SF_ENDIAN_BIG;
+  return 0;
+}
+
 bool StartsWithId3(InputStream& input)
 {
   uint8_t start[3];
@@ -230,12 +253,23 @@ AudioReader::AudioReader(const std::string& path) : mPath(path)
     CheckWavHeader(header);
     const std::optional<AuHeader> au =
         container == InputContainer::kAu ? ReadAuHeader(*mInput) : std::nullopt;
+    const std::optional<AiffHeader> aiff =
+        container == InputContainer::kAiff ? ReadAiffHeader(*mInput) : std::nullopt;
     if (header && InOrderEncoding(*header) != 0)
       OpenInOrder(*header,
                   InOrderEncoding(*header) |
                       (InOrderEncoding(*header) == SF_FORMAT_PCM_U8 ? 0 : SF_ENDIAN_LITTLE));
     else if (au && InOrderEncoding(*au) != 0)
       OpenInOrder(au->mData, InOrderEncoding(*au));
+    else if (aiff && InOrderEncoding(*aiff) != 0)
+    {
+      OpenInOrder(aiff->mData, InOrderEncoding(*aiff));
+      // COMM's frames are the length claimed; SSND's bytes are what libsndfile reads.
+      const std::optional<AiffLength> length = ReadAiffLength(*mInput);
+      mClaimedFrames =
+          length && !length->mPlaceholder ? std::optional<int64_t>(length->mFrames) : std::nullopt;
+      if (!mInput->IsFile()) mKnownFrames = mClaimedFrames;
+    }
     else
     {
       // libsndfile reads these from a file alone, where its results are those of the same
@@ -266,8 +300,8 @@ void AudioReader::CheckWavHeader(const std::optional<WavHeader>& header) const
     throw HostError("cannot read " + mPath + ": it has no channels");
 }
 
-// The audio data of a WAV, RF64 or AU header the host read itself, as raw audio from its first
-// byte: libsndfile never sees the header, so that a file and a stream of the same bytes are
+// The audio data of a WAV, RF64, AU or AIFF header the host read itself, as raw audio from its
+// first byte: libsndfile never sees the header, so that a file and a stream of the same bytes are
 // read alike, and never seeks.
 void AudioReader::OpenInOrder(const WavHeader& header, int encoding)
 {

@@ -160,6 +160,66 @@ std::optional<AuHeader> ReadAuHeader(InputStream& input)
   return header;
 }
 
+namespace
+{
+// An 80-bit extended float's whole part, as libsndfile reads an AIFF rate: 0 for none it
+// takes.
+uint32_t ExtendedRate(const uint8_t* bytes)
+{
+  const int exponent = int(BigEndian(bytes, 2) & 0x7FFF) - 16383;
+  if ((bytes[0] & 0x80) || exponent < 0 || exponent > 31) return 0;
+  return uint32_t(BigEndian(bytes + 2, 4) >> (31 - exponent));
+}
+} // namespace
+
+std::optional<AiffHeader> ReadAiffHeader(InputStream& input)
+{
+  uint8_t form[12];
+  if (!ReadAt(input, 0, form, sizeof(form)) || std::memcmp(form, "FORM", 4) != 0) return {};
+  const bool aifc = std::memcmp(form + 8, "AIFC", 4) == 0;
+  if (!aifc && std::memcmp(form + 8, "AIFF", 4) != 0) return std::nullopt;
+  const std::optional<AiffLength> length = ReadAiffLength(input);
+  AiffHeader header;
+  WavHeader& data = header.mData;
+  bool haveCommon = false;
+  uint64_t offset = sizeof(form);
+  for (int chunk = 0; chunk < kMaxChunks; ++chunk)
+  {
+    uint8_t head[8];
+    if (!ReadForwardAt(input, offset, head, sizeof(head))) return std::nullopt;
+    const uint64_t size = BigEndian(head + 4, 4);
+    const uint64_t body = offset + sizeof(head);
+    if (std::memcmp(head, "COMM", 4) == 0)
+    {
+      uint8_t common[22]; // channels, frames, bits, rate (10 bytes), AIFF-C's compression
+      const size_t wanted = aifc ? 22 : 18;
+      if (size < wanted || !ReadForwardAt(input, body, common, wanted)) return std::nullopt;
+      data.mChannels = int(BigEndian(common, 2));
+      data.mBitsPerSample = int(BigEndian(common + 6, 2));
+      data.mSampleRate = ExtendedRate(common + 8);
+      data.mBlockAlign = (data.mBitsPerSample + 7) / 8 * data.mChannels;
+      if (aifc) std::memcpy(header.mCompression, common + 18, 4);
+      haveCommon = true;
+    }
+    else if (std::memcmp(head, "SSND", 4) == 0)
+    {
+      uint8_t sound[8]; // the data's offset past these, and a block size
+      if (!haveCommon || size < 8 || !ReadForwardAt(input, body, sound, sizeof(sound)))
+        return std::nullopt;
+      const uint64_t skip = BigEndian(sound, 4);
+      data.mDataOffset = body + sizeof(sound) + skip;
+      data.mDataBytes = size >= 8 + skip ? size - 8 - skip : 0;
+      if (input.Size())
+        data.mHeldDataBytes =
+            *input.Size() > data.mDataOffset ? *input.Size() - data.mDataOffset : 0;
+      data.mDataSizeKnown = !(length && length->mPlaceholder);
+      return header;
+    }
+    offset = body + size + (size & 1u);
+  }
+  return std::nullopt;
+}
+
 std::optional<AiffLength> ReadAiffLength(InputStream& input)
 {
   uint8_t form[12];

@@ -61,6 +61,17 @@ struct AiffLength
 };
 std::optional<AiffLength> ReadAiffLength(InputStream& input);
 
+// The header of an AIFF or AIFF-C input up to its sound data, where COMM comes before SSND:
+// the data's place and the bytes the SSND chunk gives it (libsndfile's count of the frames,
+// not COMM's), the sample format, and AIFF-C's compression type ("NONE" for AIFF). Nothing for
+// another input or one whose header breaks off.
+struct AiffHeader
+{
+  WavHeader mData; // mFormatTag unused; mDataSizeKnown false for sox's placeholder
+  char mCompression[4] = {'N', 'O', 'N', 'E'};
+};
+std::optional<AiffHeader> ReadAiffHeader(InputStream& input);
+
 // The total samples a FLAC input's STREAMINFO states; nothing where it states none (0).
 std::optional<int64_t> ReadFlacLength(InputStream& input);
 // The offset of the five bytes whose low 36 bits are that total; nothing for another input.
