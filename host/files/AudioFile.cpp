@@ -250,6 +250,8 @@ AudioReader::AudioReader(const std::string& path) : mPath(path)
     std::optional<WavHeader> header;
     if (container == InputContainer::kWav || container == InputContainer::kRF64)
       header = ReadWavHeader(*mInput);
+    else if (container == InputContainer::kW64)
+      header = ReadW64Header(*mInput);
     CheckWavHeader(header);
     const std::optional<AuHeader> au =
         container == InputContainer::kAu ? ReadAuHeader(*mInput) : std::nullopt;
@@ -277,7 +279,9 @@ AudioReader::AudioReader(const std::string& path) : mPath(path)
       if (!mInput->IsFile())
       {
         mInput->Spool();
-        if (header) header = ReadWavHeader(*mInput);
+        if (header)
+          header =
+              container == InputContainer::kW64 ? ReadW64Header(*mInput) : ReadWavHeader(*mInput);
       }
       Open(container, header);
     }

@@ -131,6 +131,54 @@ std::optional<WavHeader> ReadWavHeader(InputStream& input)
   return std::nullopt;
 }
 
+std::optional<WavHeader> ReadW64Header(InputStream& input)
+{
+  // "riff" and "wave" with their GUIDs' other 12 bytes: the first 40 bytes.
+  constexpr uint64_t kChunkHead = 24; // a GUID and a 64-bit size
+  const uint8_t kGuidTail[12] = {0xF3, 0xAC, 0xD3, 0x11, 0x8C, 0xD1,
+                                 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
+  uint8_t riff[40];
+  if (!ReadAt(input, 0, riff, sizeof(riff)) || std::memcmp(riff, "riff", 4) != 0 ||
+      std::memcmp(riff + 24, "wave", 4) != 0)
+    return std::nullopt;
+  WavHeader header;
+  bool haveFormat = false;
+  uint64_t offset = sizeof(riff);
+  for (int chunk = 0; chunk < kMaxChunks; ++chunk)
+  {
+    uint8_t head[kChunkHead];
+    if (!ReadForwardAt(input, offset, head, sizeof(head))) return std::nullopt;
+    const uint64_t size = LittleEndian(head + 16, 8);
+    const uint64_t body = offset + kChunkHead;
+    if (size < kChunkHead || std::memcmp(head + 4, kGuidTail, sizeof(kGuidTail)) != 0)
+      return std::nullopt;
+    if (std::memcmp(head, "fmt ", 4) == 0 && size >= kChunkHead + 16)
+    {
+      uint8_t format[16];
+      if (!ReadForwardAt(input, body, format, sizeof(format))) return std::nullopt;
+      header.mFormatTag = int(LittleEndian(format, 2));
+      header.mChannels = int(LittleEndian(format + 2, 2));
+      header.mSampleRate = uint32_t(LittleEndian(format + 4, 4));
+      header.mBlockAlign = int(LittleEndian(format + 12, 2));
+      header.mBitsPerSample = int(LittleEndian(format + 14, 2));
+      // libsndfile reads an extensible W64 by its bits alone (float as 32-bit PCM): such a
+      // file is left to it, so that it renders as it always did.
+      if (header.mFormatTag == kExtensibleTag) header.mFormatTag = 0;
+      haveFormat = true;
+    }
+    else if (std::memcmp(head, "data", 4) == 0)
+    {
+      if (!haveFormat) return std::nullopt;
+      header.mDataOffset = body;
+      header.mDataBytes = size - kChunkHead;
+      if (input.Size()) header.mHeldDataBytes = *input.Size() > body ? *input.Size() - body : 0;
+      return header;
+    }
+    offset += (size + 7) / 8 * 8; // chunks are padded to 8 bytes
+  }
+  return std::nullopt;
+}
+
 std::optional<AuHeader> ReadAuHeader(InputStream& input)
 {
   uint8_t bytes[24];

@@ -34,6 +34,11 @@ struct WavHeader
 // read past on a stream, however long (see InputStream::ReadForwardAt).
 std::optional<WavHeader> ReadWavHeader(InputStream& input);
 
+// The header of a Sony Wave64 input up to its audio data, in a WAV header's fields: its chunks
+// are named by GUIDs and sized in 64 bits, the header included, but its fmt chunk is WAV's.
+// Nothing for another input, or one whose header breaks off before the data.
+std::optional<WavHeader> ReadW64Header(InputStream& input);
+
 // The header of an AU (Sun/NeXT) input: its audio data's place and size, and its encoding as
 // the header numbers it (1 mu-law, 2 to 5 PCM of 8 to 32 bits, 6 float, 7 double, 27 A-law);
 // nothing for another input or one shorter than the header. The data size 0xFFFFFFFF is left
