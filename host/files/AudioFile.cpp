@@ -218,6 +218,26 @@ int InOrderEncoding(const AiffHeader& header)
   return 0;
 }
 
+// The same for a CAF header's linear PCM or float; 0 for every other.
+int InOrderEncoding(const CafHeader& header)
+{
+  const WavHeader& data = header.mData;
+  const int bytes = (data.mBitsPerSample + 7) / 8;
+  if (data.mChannels <= 0 || data.mSampleRate == 0 || data.mSampleRate > INT_MAX ||
+      data.mBlockAlign != bytes * data.mChannels)
+    return 0;
+  const int format = header.mFloat ? (bytes == 4   ? SF_FORMAT_FLOAT
+                                      : bytes == 8 ? SF_FORMAT_DOUBLE
+                                                   : 0)
+                     : bytes == 1  ? SF_FORMAT_PCM_S8
+                     : bytes == 2  ? SF_FORMAT_PCM_16
+                     : bytes == 3  ? SF_FORMAT_PCM_24
+                     : bytes == 4  ? SF_FORMAT_PCM_32
+                                   : 0;
+  if (format == 0) return 0;
+  return format | (header.mLittleEndian ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG);
+}
+
 bool StartsWithId3(InputStream& input)
 {
   uint8_t start[3];
@@ -257,12 +277,16 @@ AudioReader::AudioReader(const std::string& path) : mPath(path)
         container == InputContainer::kAu ? ReadAuHeader(*mInput) : std::nullopt;
     const std::optional<AiffHeader> aiff =
         container == InputContainer::kAiff ? ReadAiffHeader(*mInput) : std::nullopt;
+    const std::optional<CafHeader> caf =
+        container == InputContainer::kCaf ? ReadCafHeader(*mInput) : std::nullopt;
     if (header && InOrderEncoding(*header) != 0)
       OpenInOrder(*header,
                   InOrderEncoding(*header) |
                       (InOrderEncoding(*header) == SF_FORMAT_PCM_U8 ? 0 : SF_ENDIAN_LITTLE));
     else if (au && InOrderEncoding(*au) != 0)
       OpenInOrder(au->mData, InOrderEncoding(*au));
+    else if (caf && InOrderEncoding(*caf) != 0)
+      OpenInOrder(caf->mData, InOrderEncoding(*caf));
     else if (aiff && InOrderEncoding(*aiff) != 0)
     {
       OpenInOrder(aiff->mData, InOrderEncoding(*aiff));

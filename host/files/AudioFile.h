@@ -33,10 +33,10 @@ struct SoundSource
 };
 
 // Reads the formats the host states (see SniffContainer), block by block, as separate float
-// channels, through one InputStream opened once. WAV, RF64, W64, AU and AIFF of plain encodings
-// (PCM, float, A-law, mu-law) are read in order from the header the host read itself, a stream as
-// it comes; every other is given to libsndfile from a file, a stream first copied whole, so that
-// the same bytes give the same result however they arrive.
+// channels, through one InputStream opened once. WAV, RF64, W64, AU, AIFF and CAF of plain
+// encodings (PCM, float, A-law, mu-law) are read in order from the header the host read itself,
+// a stream as it comes; every other is given to libsndfile from a file, a stream first copied
+// whole, so that the same bytes give the same result however they arrive.
 class AudioReader
 {
 public:

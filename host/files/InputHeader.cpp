@@ -1,5 +1,6 @@
 #include "InputHeader.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "InputStream.h"
@@ -175,6 +176,61 @@ std::optional<WavHeader> ReadW64Header(InputStream& input)
       return header;
     }
     offset += (size + 7) / 8 * 8; // chunks are padded to 8 bytes
+  }
+  return std::nullopt;
+}
+
+std::optional<CafHeader> ReadCafHeader(InputStream& input)
+{
+  uint8_t file[8];
+  if (!ReadAt(input, 0, file, sizeof(file)) || std::memcmp(file, "caff", 4) != 0)
+    return std::nullopt;
+  CafHeader header;
+  WavHeader& data = header.mData;
+  bool haveDescription = false;
+  uint64_t offset = sizeof(file);
+  for (int chunk = 0; chunk < kMaxChunks; ++chunk)
+  {
+    uint8_t head[12]; // a type and a 64-bit size
+    if (!ReadForwardAt(input, offset, head, sizeof(head))) return std::nullopt;
+    const uint64_t size = BigEndian(head + 4, 8);
+    const uint64_t body = offset + sizeof(head);
+    if (std::memcmp(head, "desc", 4) == 0)
+    {
+      // The rate (a double), the format, its flags, bytes per packet, frames per packet,
+      // channels, bits per channel.
+      uint8_t description[32];
+      if (size < sizeof(description) ||
+          !ReadForwardAt(input, body, description, sizeof(description)) ||
+          std::memcmp(description + 8, "lpcm", 4) != 0 || BigEndian(description + 20, 4) != 1)
+        return std::nullopt;
+      const uint64_t bits = BigEndian(description, 8);
+      double rate;
+      std::memcpy(&rate, &bits, sizeof(rate));
+      // libsndfile rounds the rate to the nearest whole number.
+      data.mSampleRate =
+          rate >= 1.0 && rate < 4294967295.0 ? uint32_t(std::lrint(rate)) : uint32_t(0);
+      const uint64_t flags = BigEndian(description + 12, 4);
+      header.mFloat = (flags & 1) != 0;
+      header.mLittleEndian = (flags & 2) != 0;
+      data.mBlockAlign = int(BigEndian(description + 16, 4) & 0xFFFF);
+      data.mChannels = int(BigEndian(description + 24, 4) & 0xFFFF);
+      data.mBitsPerSample = int(BigEndian(description + 28, 4) & 0xFF);
+      haveDescription = true;
+    }
+    else if (std::memcmp(head, "data", 4) == 0)
+    {
+      if (!haveDescription) return std::nullopt;
+      data.mDataOffset = body + 4; // past the edit count
+      data.mDataSizeKnown = size != ~uint64_t(0);
+      data.mDataBytes = data.mDataSizeKnown && size >= 4 ? size - 4 : 0;
+      if (input.Size())
+        data.mHeldDataBytes =
+            *input.Size() > data.mDataOffset ? *input.Size() - data.mDataOffset : 0;
+      return header;
+    }
+    if (size > (uint64_t(1) << 62)) return std::nullopt;
+    offset = body + size;
   }
   return std::nullopt;
 }

@@ -39,6 +39,17 @@ std::optional<WavHeader> ReadWavHeader(InputStream& input);
 // Nothing for another input, or one whose header breaks off before the data.
 std::optional<WavHeader> ReadW64Header(InputStream& input);
 
+// The header of a CAF input up to its audio data: its desc chunk (linear PCM or float, in
+// either byte order), and the data chunk's size, -1 for one left open. Nothing for another
+// input, another encoding, or one whose header breaks off before the data.
+struct CafHeader
+{
+  WavHeader mData; // mFormatTag unused
+  bool mFloat = false;
+  bool mLittleEndian = false;
+};
+std::optional<CafHeader> ReadCafHeader(InputStream& input);
+
 // The header of an AU (Sun/NeXT) input: its audio data's place and size, and its encoding as
 // the header numbers it (1 mu-law, 2 to 5 PCM of 8 to 32 bits, 6 float, 7 double, 27 A-law);
 // nothing for another input or one shorter than the header. The data size 0xFFFFFFFF is left
