@@ -56,6 +56,19 @@ uint64_t Id3Bytes(InputStream& input)
 }
 } // namespace
 
+namespace
+{
+// The first 16 bytes of a WAV fmt chunk (W64's too).
+void ReadFormat(const uint8_t* format, WavHeader& header)
+{
+  header.mFormatTag = int(LittleEndian(format, 2));
+  header.mChannels = int(LittleEndian(format + 2, 2));
+  header.mSampleRate = uint32_t(LittleEndian(format + 4, 4));
+  header.mBlockAlign = int(LittleEndian(format + 12, 2));
+  header.mBitsPerSample = int(LittleEndian(format + 14, 2));
+}
+} // namespace
+
 int64_t WavHeader::ClaimedFrames() const
 {
   return mBlockAlign > 0 ? int64_t(mDataBytes / uint64_t(mBlockAlign)) : 0;
@@ -93,11 +106,7 @@ std::optional<WavHeader> ReadWavHeader(InputStream& input)
       uint8_t format[26]; // the extensible subformat's tag at byte 24
       const size_t wanted = size >= 26 ? 26 : 16;
       if (!ReadForwardAt(input, body, format, wanted)) return std::nullopt;
-      header.mFormatTag = int(LittleEndian(format, 2));
-      header.mChannels = int(LittleEndian(format + 2, 2));
-      header.mSampleRate = uint32_t(LittleEndian(format + 4, 4));
-      header.mBlockAlign = int(LittleEndian(format + 12, 2));
-      header.mBitsPerSample = int(LittleEndian(format + 14, 2));
+      ReadFormat(format, header);
       if (header.mFormatTag == kExtensibleTag)
         header.mFormatTag = wanted == 26 ? int(LittleEndian(format + 24, 2)) : 0;
       haveFormat = true;
@@ -157,11 +166,7 @@ std::optional<WavHeader> ReadW64Header(InputStream& input)
     {
       uint8_t format[16];
       if (!ReadForwardAt(input, body, format, sizeof(format))) return std::nullopt;
-      header.mFormatTag = int(LittleEndian(format, 2));
-      header.mChannels = int(LittleEndian(format + 2, 2));
-      header.mSampleRate = uint32_t(LittleEndian(format + 4, 4));
-      header.mBlockAlign = int(LittleEndian(format + 12, 2));
-      header.mBitsPerSample = int(LittleEndian(format + 14, 2));
+      ReadFormat(format, header);
       // libsndfile reads an extensible W64 by its bits alone (float as 32-bit PCM): such a
       // file is left to it, so that it renders as it always did.
       if (header.mFormatTag == kExtensibleTag) header.mFormatTag = 0;
