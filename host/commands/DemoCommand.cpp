@@ -123,6 +123,7 @@ void RenderDemo(const std::string& folder, const std::string& modulePath)
   LevelsTap output;
   RenderRequest request;
   request.mInputPath = input.TemporaryPath();
+  request.mInputDescriptor = input.ReadableDescriptor();
   request.mOutputPath = outputPath;
   request.mCommitWith = {&input};
   request.mOutputTap = &output;

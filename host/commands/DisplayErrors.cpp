@@ -49,10 +49,13 @@ int OnError(Display* display, XErrorEvent* error)
   if (sConnectionLost.exchange(true))
     for (;;)
       pause();
-  std::fprintf(stderr, "vuno-host: error: lost the connection to the X display %s\n",
+  RemoveTemporaryFilesNow();
+  std::fprintf(stderr, "vuno-host: error: lost the connection to the X display %s",
                DisplayString(display));
   std::fflush(stderr);
-  RemoveTemporaryFilesNow();
+  WriteTemporaryFilesLeft();
+  std::fputs("\n", stderr);
+  std::fflush(stderr);
   _exit(kExitFailure); // Xlib cannot go on, and a normal exit would run the module's destructors
 }
 } // namespace

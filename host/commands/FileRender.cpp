@@ -163,6 +163,7 @@ public:
 private:
   // Checks the request against IN (its channels, outputs that are another file, changes past
   // its end); returns its channels. Throws UsageError and HostError.
+  static AudioReader OpenInput(const RenderRequest& request);
   static int CheckRequest(const AudioReader& reader, const RenderRequest& request);
   static std::vector<Automation> Resolved(const Instance& instance,
                                           const std::vector<ParameterChange>& changes);
@@ -211,7 +212,7 @@ private:
 };
 
 FileRenderer::FileRenderer(const std::shared_ptr<Module>& module, const RenderRequest& request)
-    : mRequest(request), mReader(request.mInputPath), mChannels(CheckRequest(mReader, request)),
+    : mRequest(request), mReader(OpenInput(request)), mChannels(CheckRequest(mReader, request)),
       mStateToLoad(request.mLoadStatePath.empty() ? std::vector<uint8_t>()
                                                   : ReadStateFile(request.mLoadStatePath)),
       mInstance(module, ComponentForChannels(*module, mChannels),
@@ -230,6 +231,13 @@ FileRenderer::FileRenderer(const std::shared_ptr<Module>& module, const RenderRe
   mRawFile.emplace(request.mOutputPath);
   mRawWriter.emplace(*mRawFile, mReader.SampleRate(), mChannels, mReader.Frames());
   if (!request.mSaveStatePath.empty()) mStateFile.emplace(request.mSaveStatePath);
+}
+
+AudioReader FileRenderer::OpenInput(const RenderRequest& request)
+{
+  if (request.mInputDescriptor >= 0)
+    return AudioReader(request.mInputPath, request.mInputDescriptor);
+  return AudioReader(request.mInputPath);
 }
 
 int FileRenderer::CheckRequest(const AudioReader& reader, const RenderRequest& request)
@@ -412,7 +420,7 @@ void FileRenderer::LineUpOutput(int64_t outStart)
   if (outStart == held && ContainerFor(frames, mChannels) == mRawContainer) return;
 
   if (mRequest.mOutputTap) mRequest.mOutputTap->Start();
-  AudioReader rawReader(mRawFile->TemporaryPath());
+  AudioReader rawReader(mRawFile->TemporaryPath(), mRawFile->ReadableDescriptor());
   mAlignedFile.emplace(mRequest.mOutputPath);
   AudioWriter alignedWriter(*mAlignedFile, mReader.SampleRate(), mChannels, frames);
   int64_t copied = 0;
@@ -445,8 +453,8 @@ void FileRenderer::Write(AudioWriter& writer, const float* const* channels, int 
   if (mRequest.mOutputTap) mRequest.mOutputTap->Take(channels, mChannels, frames);
 }
 
-// One line when IN ended before its header said, or before changes that were due: those were
-// never applied.
+// One line when IN ended before its header said, or held more than it said, or ended before
+// changes that were due: those were never applied.
 std::vector<std::string> FileRenderer::Warnings() const
 {
   const std::string frames = std::to_string(mInputRead);
@@ -458,6 +466,9 @@ std::vector<std::string> FileRenderer::Warnings() const
   const std::string droppedText =
       dropped.empty() ? "" : "; the changes after its end were not applied (" + dropped + ")";
   const std::optional<int64_t> claimed = mReader.ClaimedFrames();
+  if (mReader.HoldsMore())
+    return {mRequest.mInputPath + ": its header states " + std::to_string(*claimed) +
+            " frames, but the file holds " + frames + "; rendering those " + frames + droppedText};
   if (claimed && *claimed > mInputRead)
     return {mRequest.mInputPath + ": its header claims " + std::to_string(*claimed) +
             " frames, but the file holds " + frames + "; rendering those " + frames + droppedText};

@@ -43,6 +43,9 @@ public:
 struct RenderRequest
 {
   std::string mInputPath;
+  // Where not -1: a file the caller holds open (one not yet in place), read as IN, which
+  // mInputPath then only names.
+  int mInputDescriptor = -1;
   std::string mOutputPath;
   // In the order given; changes at the same frame apply in this order.
   std::vector<ParameterChange> mChanges;

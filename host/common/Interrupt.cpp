@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -60,6 +61,7 @@ struct sigaction sBeforeCrash[NSIG];
 // slot is marked in use, so that the handler reads only whole paths.
 char sTemporaryPaths[kMaxTemporaryFiles][PATH_MAX];
 std::atomic<bool> sTemporaryInUse[kMaxTemporaryFiles];
+std::atomic<bool> sTemporaryLeft[kMaxTemporaryFiles]; // in use, and could not be removed
 
 bool IsRealTime(int number)
 {
@@ -126,7 +128,9 @@ void OnInterrupt(int number)
   RemoveTemporaryFilesNow();
   WriteToStandardError("vuno-host: error: ");
   WriteReason(sSignal);
-  WriteToStandardError("; nothing was written\n");
+  WriteToStandardError("; nothing was written");
+  WriteTemporaryFilesLeft();
+  WriteToStandardError("\n");
   _exit(kExitFailure);
 }
 
@@ -139,7 +143,9 @@ void OnCrash(int number, siginfo_t* info, void*)
   char name[16];
   WriteToStandardError("vuno-host: error: crashed with ");
   WriteToStandardError(SignalName(number, name));
-  WriteToStandardError(sEndsProcess > 0 ? "; nothing was written\n" : "\n");
+  if (sEndsProcess > 0) WriteToStandardError("; nothing was written");
+  WriteTemporaryFilesLeft();
+  WriteToStandardError("\n");
   sigaction(number, &sBeforeCrash[number], nullptr);
   // A faulting instruction faults again once the handler returns, now with the signal's own
   // action and its true place; a signal that was sent, raised or trapped is sent once more,
@@ -231,8 +237,24 @@ void ForgetTemporaryFile(const std::string& path)
 
 void RemoveTemporaryFilesNow()
 {
+  const int error = errno; // a handler leaves errno as it found it
   for (int slot = 0; slot < kMaxTemporaryFiles; ++slot)
-    if (sTemporaryInUse[slot]) unlink(sTemporaryPaths[slot]);
+    if (sTemporaryInUse[slot])
+      sTemporaryLeft[slot] = unlink(sTemporaryPaths[slot]) != 0 && errno != ENOENT;
+  errno = error;
+}
+
+void WriteTemporaryFilesLeft()
+{
+  bool first = true;
+  for (int slot = 0; slot < kMaxTemporaryFiles; ++slot)
+    if (sTemporaryInUse[slot] && sTemporaryLeft[slot])
+    {
+      WriteToStandardError(first ? "; the temporary file " : ", ");
+      WriteToStandardError(sTemporaryPaths[slot]);
+      first = false;
+    }
+  if (!first) WriteToStandardError(" could not be removed");
 }
 
 SignalEndsProcess::SignalEndsProcess()

@@ -47,6 +47,10 @@ void RegisterTemporaryFile(const std::string& path);
 void ForgetTemporaryFile(const std::string& path);
 // Removes every registered file. Async-signal-safe; any thread.
 void RemoveTemporaryFilesNow();
+// Writes "; the temporary file PATH, ... could not be removed" to stderr for those that
+// RemoveTemporaryFilesNow could not remove (nothing where it removed all), to end the line
+// of an abrupt end with. Async-signal-safe; any thread.
+void WriteTemporaryFilesLeft();
 
 // While one lives, a caught signal ends the process at once: the registered temporary files
 // are removed, "vuno-host: error: interrupted by SIGTERM; nothing was written" is printed and

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -15,7 +16,9 @@
 #include <optional>
 
 #include "HostErrors.h"
+#include "InputFormat.h"
 #include "InputHeader.h"
+#include "Interrupt.h"
 
 namespace vunohost
 {
@@ -80,6 +83,12 @@ sf_count_t SourceRead(void* bytes, sf_count_t count, void* user)
   {
     const size_t got = source.mInput->ReadAt(source.mStart + source.mPosition,
                                              static_cast<uint8_t*>(bytes), size_t(count));
+    for (size_t i = 0; i < sizeof(source.mMasks); ++i)
+    {
+      const uint64_t at = source.mMaskedAt + i;
+      if (at >= source.mPosition && at < source.mPosition + got)
+        static_cast<uint8_t*>(bytes)[at - source.mPosition] &= source.mMasks[i];
+    }
     source.mPosition += got;
     return sf_count_t(got);
   }
@@ -107,20 +116,209 @@ void ThrowSourceError(const SoundSource& source)
   if (source.mError) throw *source.mError;
 }
 
-// Audio data that libsndfile reads as it lies: the same encoding can go on as raw audio.
+// Audio data that libsndfile reads as it lies: the same encoding can go on as raw audio. FLAC
+// gives its samples' size as its encoding too.
 bool IsUncompressed(int format)
 {
-  return BytesPerSample(format) > 0;
+  const int container = format & SF_FORMAT_TYPEMASK;
+  return BytesPerSample(format) > 0 && container != SF_FORMAT_FLAC && container != SF_FORMAT_OGG &&
+         container != SF_FORMAT_MPEG;
 }
 } // namespace
 
-AudioReader::AudioReader(const std::string& path) : mPath(path)
+namespace
 {
-  mInput = std::make_unique<InputStream>(path);
-  if (!mInput->IsFile() && NeedsSeeking(*mInput)) mInput->Spool();
+constexpr int kWavePcm = 1, kWaveFloat = 3, kWaveAlaw = 6, kWaveUlaw = 7;
+
+// The libsndfile encoding of a WAV or RF64 file's data that libsndfile reads the same as raw
+// audio, in order; 0 for every other (compressed, or a frame size that is not the samples').
+int InOrderEncoding(const WavHeader& header)
+{
+  const int bytes = (header.mBitsPerSample + 7) / 8;
+  if (header.mChannels <= 0 || header.mBlockAlign != bytes * header.mChannels) return 0;
+  switch (header.mFormatTag)
+  {
+  case kWavePcm:
+    return bytes == 1   ? SF_FORMAT_PCM_U8
+           : bytes == 2 ? SF_FORMAT_PCM_16
+           : bytes == 3 ? SF_FORMAT_PCM_24
+           : bytes == 4 ? SF_FORMAT_PCM_32
+                        : 0;
+  case kWaveFloat:
+    return bytes == 4 ? SF_FORMAT_FLOAT : bytes == 8 ? SF_FORMAT_DOUBLE : 0;
+  case kWaveAlaw:
+    return bytes == 1 ? SF_FORMAT_ALAW : 0;
+  case kWaveUlaw:
+    return bytes == 1 ? SF_FORMAT_ULAW : 0;
+  default:
+    return 0;
+  }
+}
+
+// libsndfile looks for a Mac resource fork beside an input it does not know at once (an MP3
+// without an ID3 tag), and for one opened through virtual I/O that is "._" in the current
+// folder: a file there breaks the MP3, a FIFO there blocks. The open is made from /proc, where
+// no such name can be, and the current folder is then restored.
+SNDFILE* OpenWithoutResourceFork(SF_VIRTUAL_IO* io, SF_INFO* info, void* user)
+{
+  const int saved = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const bool moved = saved >= 0 && chdir("/proc") == 0;
+  SNDFILE* file = sf_open_virtual(io, SFM_READ, info, user);
+  if (moved && fchdir(saved) != 0)
+  {
+    const std::string reason = std::strerror(errno);
+    if (file) sf_close(file);
+    close(saved);
+    throw HostError("cannot return to the current folder: " + reason);
+  }
+  if (saved >= 0) close(saved);
+  return file;
+}
+
+// The same for an AU header's encoding, with its byte order; 0 for every other.
+int InOrderEncoding(const AuHeader& header)
+{
+  const int formats[] = {0,
+                         SF_FORMAT_ULAW,
+                         SF_FORMAT_PCM_S8,
+                         SF_FORMAT_PCM_16,
+                         SF_FORMAT_PCM_24,
+                         SF_FORMAT_PCM_32,
+                         SF_FORMAT_FLOAT,
+                         SF_FORMAT_DOUBLE};
+  const int format = header.mEncoding == 27 ? SF_FORMAT_ALAW
+                     : header.mEncoding < 8 ? formats[header.mEncoding]
+                                            : 0;
+  if (format == 0 || header.mData.mChannels <= 0 || header.mData.mSampleRate == 0 ||
+      header.mData.mSampleRate > INT_MAX)
+    return 0;
+  return format | (header.mBigEndian ? SF_ENDIAN_BIG : SF_ENDIAN_LITTLE);
+}
+
+// The same for an AIFF or AIFF-C header's sample format and compression type; 0 for every
+// other (and for sound data that does not start at once, or has no bytes).
+int InOrderEncoding(const AiffHeader& header)
+{
+  const WavHeader& data = header.mData;
+  const int bytes = (data.mBitsPerSample + 7) / 8;
+  if (data.mChannels <= 0 || data.mSampleRate == 0 || data.mSampleRate > INT_MAX ||
+      data.mDataBytes == 0)
+    return 0;
+  const auto is = [&header](const char* type)
+  { return std::memcmp(header.mCompression, type, 4) == 0; };
+  const int pcm = bytes == 1   ? SF_FORMAT_PCM_S8
+                  : bytes == 2 ? SF_FORMAT_PCM_16
+                  : bytes == 3 ? SF_FORMAT_PCM_24
+                  : bytes == 4 ? SF_FORMAT_PCM_32
+                               : 0;
+  if ((is("NONE") || is("twos")) && pcm != 0) return pcm | SF_ENDIAN_BIG;
+  if (is("sowt") && pcm != 0) return pcm | SF_ENDIAN_LITTLE;
+  if ((is("fl32") || is("FL32")) && bytes == 4) return SF_FORMAT_FLOAT | SF_ENDIAN_BIG;
+  if ((is("fl64") || is("FL64")) && bytes == 8) return SF_FORMAT_DOUBLE | SF_ENDIAN_BIG;
+  return 0;
+}
+
+// The same for a CAF header's linear PCM or float; 0 for every other.
+int InOrderEncoding(const CafHeader& header)
+{
+  const WavHeader& data = header.mData;
+  const int bytes = (data.mBitsPerSample + 7) / 8;
+  if (data.mChannels <= 0 || data.mSampleRate == 0 || data.mSampleRate > INT_MAX ||
+      data.mBlockAlign != bytes * data.mChannels)
+    return 0;
+  const int format = header.mFloat ? (bytes == 4   ? SF_FORMAT_FLOAT
+                                      : bytes == 8 ? SF_FORMAT_DOUBLE
+                                                   : 0)
+                     : bytes == 1  ? SF_FORMAT_PCM_S8
+                     : bytes == 2  ? SF_FORMAT_PCM_16
+                     : bytes == 3  ? SF_FORMAT_PCM_24
+                     : bytes == 4  ? SF_FORMAT_PCM_32
+                                   : 0;
+  if (format == 0) return 0;
+  return format | (header.mLittleEndian ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG);
+}
+
+bool StartsWithId3(InputStream& input)
+{
+  uint8_t start[3];
+  return input.ReadAt(0, start, sizeof(start)) == sizeof(start) &&
+         std::memcmp(start, "ID3", 3) == 0;
+}
+
+// Audio without a header that libsndfile knows by its file's name alone.
+bool IsHeaderlessName(const std::string& path)
+{
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension)
+    c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* known : {"gsm", "vox", "vox6", "vox8", "au", "snd"})
+    if (extension == known) return true;
+  return false;
+}
+} // namespace
+
+AudioReader::AudioReader(const std::string& path)
+    : AudioReader(path, std::make_unique<InputStream>(path))
+{
+}
+
+AudioReader::AudioReader(const std::string& name, int descriptor)
+    : AudioReader(name, std::make_unique<InputStream>(name, descriptor))
+{
+}
+
+AudioReader::AudioReader(const std::string& name, std::unique_ptr<InputStream> input)
+    : mPath(name), mInput(std::move(input))
+{
   try
   {
-    Open();
+    // An ID3 tag may pass the kept bytes: a stream of FLAC or MP3 is copied anyway.
+    if (!mInput->IsFile() && StartsWithId3(*mInput)) mInput->Spool();
+    const InputContainer container = SniffContainer(*mInput);
+    std::optional<WavHeader> header;
+    if (container == InputContainer::kWav || container == InputContainer::kRF64)
+      header = ReadWavHeader(*mInput);
+    else if (container == InputContainer::kW64)
+      header = ReadW64Header(*mInput);
+    CheckWavHeader(header);
+    const std::optional<AuHeader> au =
+        container == InputContainer::kAu ? ReadAuHeader(*mInput) : std::nullopt;
+    const std::optional<AiffHeader> aiff =
+        container == InputContainer::kAiff ? ReadAiffHeader(*mInput) : std::nullopt;
+    const std::optional<CafHeader> caf =
+        container == InputContainer::kCaf ? ReadCafHeader(*mInput) : std::nullopt;
+    if (header && InOrderEncoding(*header) != 0)
+      OpenInOrder(*header,
+                  InOrderEncoding(*header) |
+                      (InOrderEncoding(*header) == SF_FORMAT_PCM_U8 ? 0 : SF_ENDIAN_LITTLE));
+    else if (au && InOrderEncoding(*au) != 0)
+      OpenInOrder(au->mData, InOrderEncoding(*au));
+    else if (caf && InOrderEncoding(*caf) != 0)
+      OpenInOrder(caf->mData, InOrderEncoding(*caf));
+    else if (aiff && InOrderEncoding(*aiff) != 0)
+    {
+      OpenInOrder(aiff->mData, InOrderEncoding(*aiff));
+      // COMM's frames are the length claimed; SSND's bytes are what libsndfile reads.
+      const std::optional<AiffLength> length = ReadAiffLength(*mInput);
+      mClaimedFrames =
+          length && !length->mPlaceholder ? std::optional<int64_t>(length->mFrames) : std::nullopt;
+      if (!mInput->IsFile()) mKnownFrames = mClaimedFrames;
+    }
+    else
+    {
+      // libsndfile reads these from a file alone, where its results are those of the same
+      // bytes named: a stream is copied whole first.
+      if (!mInput->IsFile())
+      {
+        mInput->Spool();
+        if (header)
+          header =
+              container == InputContainer::kW64 ? ReadW64Header(*mInput) : ReadWavHeader(*mInput);
+      }
+      Open(container, header);
+    }
   }
   catch (...)
   {
@@ -130,30 +328,102 @@ AudioReader::AudioReader(const std::string& path) : mPath(path)
   mInput->ForgetEnd(); // from here a read that meets the end is the decoder's
 }
 
-void AudioReader::Open()
+void AudioReader::CheckWavHeader(const std::optional<WavHeader>& header) const
+{
+  // libsndfile refuses a header without a rate or channels in words of its own.
+  if (header && (header->mSampleRate == 0 || header->mSampleRate > INT_MAX))
+    throw HostError("cannot read " + mPath + ": its sample rate (" +
+                    std::to_string(header->mSampleRate) + " Hz) is not usable");
+  if (header && header->mChannels == 0)
+    throw HostError("cannot read " + mPath + ": it has no channels");
+}
+
+// The audio data of a WAV, RF64, AU or AIFF header the host read itself, as raw audio from its
+// first byte: libsndfile never sees the header, so that a file and a stream of the same bytes are
+// read alike, and never seeks.
+void AudioReader::OpenInOrder(const WavHeader& header, int encoding)
+{
+  SF_INFO info{};
+  info.samplerate = int(header.mSampleRate);
+  info.channels = header.mChannels;
+  info.format = SF_FORMAT_RAW | encoding;
+  mSource.mInput = mInput.get();
+  mSource.mStart = header.mDataOffset;
+  {
+    SignalEndsProcess guard;
+    mFile = sf_open_virtual(&kSourceIO, SFM_READ, &info, &mSource);
+  }
+  ThrowSourceError(mSource);
+  if (!mFile) throw HostError("cannot read " + mPath + ": " + sf_strerror(nullptr));
+  mFormat = info.format;
+  mSampleRate = info.samplerate;
+  mChannels = info.channels;
+  mInOrder = true;
+
+  const std::optional<int64_t> held =
+      mInput->IsFile()
+          ? std::optional<int64_t>(int64_t(header.mHeldDataBytes / uint64_t(header.mBlockAlign)))
+          : std::nullopt;
+  if (header.mDataSizeKnown)
+  {
+    mClaimedFrames = header.ClaimedFrames();
+    mInOrderLimit = *mClaimedFrames;
+    mFrames = held ? std::min(*held, *mClaimedFrames) : *mClaimedFrames;
+  }
+  else
+    mFrames = held ? *held : kUnknownFrames;
+  mDecoderFrames = mFrames;
+  mKnownFrames = held ? std::optional<int64_t>(mFrames) : mClaimedFrames;
+}
+
+// libsndfile stops a FLAC at its STREAMINFO total, and drops without a word what the file
+// holds past it: the total is shown to it as 0 (not known), so that it decodes the frames to
+// the end, and the host compares them with the total itself.
+void AudioReader::HideFlacTotal()
+{
+  if (const std::optional<uint64_t> at = FlacTotalOffset(*mInput))
+  {
+    mSource.mMaskedAt = *at;
+    mSource.mMasks[0] = 0xF0; // the total's top 4 bits share a byte with the sample size
+    for (size_t i = 1; i < sizeof(mSource.mMasks); ++i)
+      mSource.mMasks[i] = 0;
+  }
+}
+
+void AudioReader::Open(InputContainer container, const std::optional<WavHeader>& header)
 {
   const std::string& path = mPath;
-  const std::optional<WavHeader> header = ReadWavHeader(*mInput);
   SF_INFO info{};
   mSource.mInput = mInput.get();
-  mFile = sf_open_virtual(&kSourceIO, SFM_READ, &info, &mSource);
-  ThrowSourceError(mSource);
-  if (!mFile && sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT && mInput->IsNamedFile())
+  if (container == InputContainer::kFlac) HideFlacTotal();
+  if (container != InputContainer::kUnknown)
+  {
+    SignalEndsProcess guard;
+    mFile = OpenWithoutResourceFork(&kSourceIO, &info, &mSource);
+  }
+  else if (mInput->IsNamedFile() && IsHeaderlessName(path))
   {
     // Audio without a header that libsndfile knows by its file's name (.gsm, .vox): only the
     // path tells it. A regular file may be opened a second time.
-    info = SF_INFO{};
+    SignalEndsProcess guard;
     mFile = sf_open(path.c_str(), SFM_READ, &info);
+    mByName = true;
+    if (mFile && (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_RAW)
+    {
+      sf_close(mFile);
+      mFile = nullptr;
+      throw HostError("cannot read " + path + ": not an audio file in a supported format");
+    }
   }
+  else
+    throw HostError("cannot read " + path + ": not an audio file in a supported format");
+  ThrowSourceError(mSource);
   if (!mFile)
   {
     const int code = sf_error(nullptr);
-    // libsndfile refuses a header without a rate or channels in words of its own.
-    if (header && (header->mSampleRate == 0 || header->mSampleRate > INT_MAX))
-      throw HostError("cannot read " + path + ": its sample rate (" +
-                      std::to_string(header->mSampleRate) + " Hz) is not usable");
-    if (header && header->mChannels == 0)
-      throw HostError("cannot read " + path + ": it has no channels");
+    // libsndfile gives the resource fork's error where it found no MPEG frames.
+    if (container == InputContainer::kMp3)
+      throw HostError("cannot read " + path + ": no MP3 audio could be decoded from it");
     if (code == SF_ERR_UNRECOGNISED_FORMAT || code == SF_ERR_MALFORMED_FILE ||
         code == SF_ERR_UNSUPPORTED_ENCODING)
       throw HostError("cannot read " + path + ": not an audio file in a supported format");
@@ -196,18 +466,22 @@ void AudioReader::Open()
     }
     break;
   case SF_FORMAT_FLAC:
+    // libsndfile was shown no total (see HideFlacTotal): it decodes what the file holds.
     mClaimedFrames = ReadFlacLength(*mInput);
+    mFrames = mClaimedFrames ? *mClaimedFrames : SF_COUNT_MAX;
+    mFlac = true;
     break;
   case SF_FORMAT_MPEG:
     mClaimedFrames = ReadMp3Length(*mInput);
     break;
   default:
-    // Other containers of raw audio state their size, which libsndfile reads.
+    // Other containers of raw audio (W64, CAF, AU) are read from a file, whose size
+    // libsndfile takes where the header leaves it open.
     if (uncompressed && mFrames != SF_COUNT_MAX) mClaimedFrames = mFrames;
     break;
   }
   if (mLengthOpen || mFrames == SF_COUNT_MAX) mFrames = kUnknownFrames;
-  if (mInput->IsFile() && uncompressed && !mLengthOpen)
+  if (uncompressed && !mLengthOpen)
     mKnownFrames = mFrames; // libsndfile counts what the file holds
   else
     mKnownFrames = mClaimedFrames;
@@ -221,6 +495,7 @@ AudioReader::~AudioReader()
 
 void AudioReader::Seek(int64_t frame)
 {
+  SignalEndsProcess guard;
   if (sf_seek(mFile, frame, SEEK_SET) < 0)
     throw HostError("cannot seek in " + mPath + ": " + sf_strerror(mFile));
   mRead = frame;
@@ -240,6 +515,7 @@ int AudioReader::Read(float* const* channels, int frames)
 int AudioReader::Decode(float* interleaved, int frames)
 {
   if (mEnded || frames <= 0) return 0;
+  SignalEndsProcess guard; // a decoder may spin or wait where the host cannot look
   if (mRest)
   {
     const sf_count_t read = sf_readf_float(mRest, interleaved, frames);
@@ -251,7 +527,9 @@ int AudioReader::Decode(float* interleaved, int frames)
   }
   // Up to a placeholder's length libsndfile reads the data itself; a larger read would take
   // bytes past it that the rest then misses.
-  const int64_t wanted = mLengthOpen ? std::min<int64_t>(frames, mDecoderFrames - mRead) : frames;
+  const int64_t wanted = mLengthOpen ? std::min<int64_t>(frames, mDecoderFrames - mRead)
+                         : mInOrder  ? std::min<int64_t>(frames, mInOrderLimit - mRead)
+                                     : frames;
   sf_count_t read = wanted > 0 ? sf_readf_float(mFile, interleaved, wanted) : 0;
   ThrowSourceError(mSource);
   const int error = sf_error(mFile);
@@ -277,11 +555,16 @@ int AudioReader::Decode(float* interleaved, int frames)
     StartRest();
     return Decode(interleaved, frames);
   }
-  if (mClaimedFrames && *mClaimedFrames > mRead && !mInput->ReachedEnd() &&
-      !IsUncompressed(mFormat))
-    throw HostError("cannot read " + mPath + ": the decoder stopped at frame " +
-                    std::to_string(mRead) + " (" + sf_strerror(mFile) + ")");
+  // A decoder that stops before the input's end and short of the length stated (a damaged
+  // MP3) has lost the rest without saying so.
+  if (!mInOrder && !mByName && !mInput->ReachedEnd() && !IsUncompressed(mFormat) &&
+      (!mClaimedFrames || mRead < *mClaimedFrames))
+    throw HostError(
+        "cannot read " + mPath + ": the decoder stopped at frame " + std::to_string(mRead) +
+        (sf_error(mFile) != SF_ERR_NO_ERROR ? " (" + std::string(sf_strerror(mFile)) + ")"
+                                            : std::string(", before the input's end")));
   mEnded = true;
+  mHoldsMore = mFlac && mClaimedFrames && mRead > *mClaimedFrames;
   return 0;
 }
 
@@ -302,7 +585,7 @@ void AudioReader::StartRest()
                 (littleHost != swapped ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG);
   mRestSource.mInput = mInput.get();
   mRestSource.mStart = mSource.mStart + mSource.mPosition;
-  mRest = sf_open_virtual(&kSourceIO, SFM_READ, &info, &mRestSource);
+  mRest = sf_open_virtual(&kSourceIO, SFM_READ, &info, &mRestSource); // under Decode's guard
   ThrowSourceError(mRestSource);
   if (!mRest)
     throw HostError("cannot read " + mPath +

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "HostErrors.h"
+#include "InputFormat.h"
+#include "InputHeader.h"
 #include "InputStream.h"
 #include "OutputFile.h"
 
@@ -25,16 +27,23 @@ struct SoundSource
   uint64_t mStart = 0;    // the input's byte where this view starts
   uint64_t mPosition = 0; // in the view
   std::optional<HostError> mError;
+  // Bytes of the input shown to libsndfile masked: mMasks[i] over byte mMaskedAt + i.
+  uint64_t mMaskedAt = UINT64_MAX;
+  uint8_t mMasks[5] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 };
 
-// Reads any format libsndfile knows, block by block, as separate float channels, through one
-// InputStream opened once: a stream as it comes, but one of FLAC, Ogg or MP3 first copied whole
-// (libsndfile decodes those only from something it can seek in).
+// Reads the formats the host states (see SniffContainer), block by block, as separate float
+// channels, through one InputStream opened once. WAV, RF64, W64, AU, AIFF and CAF of plain
+// encodings (PCM, float, A-law, mu-law) are read in order from the header the host read itself,
+// a stream as it comes; every other is given to libsndfile from a file, a stream first copied
+// whole, so that the same bytes give the same result however they arrive.
 class AudioReader
 {
 public:
-  // Throws HostError when the input is missing, unreadable or of an unknown format.
+  // Throws HostError when the input is missing, unreadable or of a format the host refuses.
   explicit AudioReader(const std::string& path);
+  // Reads a file the host holds open itself (see InputStream); `name` names it in messages.
+  AudioReader(const std::string& name, int descriptor);
   ~AudioReader();
   AudioReader(const AudioReader&) = delete;
   AudioReader& operator=(const AudioReader&) = delete;
@@ -53,6 +62,9 @@ public:
   // holds, else the length claimed; nothing where neither is known.
   std::optional<int64_t> KnownFrames() const { return mKnownFrames; }
 
+  // True once a FLAC ended past the total its header states: it held more than it said.
+  bool HoldsMore() const { return mHoldsMore; }
+
   // Moves to a frame of a file. Throws HostError.
   void Seek(int64_t frame);
   // Reads up to `frames` frames into channels[c] (each room for `frames`); returns the frames
@@ -62,7 +74,12 @@ public:
   int Read(float* const* channels, int frames);
 
 private:
-  void Open();
+  AudioReader(const std::string& name, std::unique_ptr<InputStream> input);
+  void CheckWavHeader(const std::optional<WavHeader>& header) const;
+  // `encoding`: libsndfile's, with its byte order.
+  void OpenInOrder(const WavHeader& header, int encoding);
+  void Open(InputContainer container, const std::optional<WavHeader>& header);
+  void HideFlacTotal();
   void StartRest();
   int Decode(float* interleaved, int frames);
 
@@ -77,8 +94,13 @@ private:
   int64_t mDecoderFrames = 0; // libsndfile's count
   std::optional<int64_t> mClaimedFrames;
   std::optional<int64_t> mKnownFrames;
-  bool mLengthOpen = false; // the header's length is a placeholder: read on to the end
-  int64_t mRead = 0;        // frames read
+  bool mLengthOpen = false;          // the header's length is a placeholder: read on to the end
+  bool mInOrder = false;             // raw audio from the data's start (see OpenInOrder)
+  int64_t mInOrderLimit = INT64_MAX; // its frames, where the header states them
+  bool mByName = false; // libsndfile reads the file by its path: the stream sees none of it
+  bool mFlac = false;
+  bool mHoldsMore = false;
+  int64_t mRead = 0; // frames read
   bool mEnded = false;
   // Past a placeholder's length: the rest of the input as raw audio of the same encoding.
   SoundSource mRestSource;

@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "GivenDescriptors.h"
 #include "HostErrors.h"
 #include "Interrupt.h"
+#include "OutputPath.h"
 
 namespace vunohost
 {
@@ -58,20 +60,44 @@ void WriteAll(int descriptor, const uint8_t* bytes, size_t size)
 
 InputStream::InputStream(const std::string& path) : mPath(path)
 {
-  // Without O_NONBLOCK, opening a FIFO would wait for its writer where no signal is seen.
-  mDescriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  // A descriptor the host was given is read through itself, as a shell's redirection means
+  // (a socket cannot be opened by its name); whatever the host itself opened under another
+  // number is no input.
+  const std::optional<OutputPath> target = FollowLinks(path);
+  if (target && target->mDescriptor >= 0)
+  {
+    if (!DescriptorGiven(target->mDescriptor))
+      throw HostError("cannot read " + path + ": vuno-host was given no descriptor " +
+                      std::to_string(target->mDescriptor));
+    mDescriptor = fcntl(target->mDescriptor, F_DUPFD_CLOEXEC, 0);
+    mBlocking = true; // its flags are shared with whoever gave it: left as they are
+  }
+  else // without O_NONBLOCK, opening a FIFO would wait for its writer where no signal is seen
+    mDescriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (mDescriptor < 0) throw HostError("cannot read " + path + ": " + SystemError());
+  TakeOpened();
+}
+
+InputStream::InputStream(const std::string& name, int descriptor) : mPath(name)
+{
+  mDescriptor = fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+  if (mDescriptor < 0) throw HostError("cannot read " + name + ": " + SystemError());
+  TakeOpened();
+}
+
+void InputStream::TakeOpened()
+{
   struct stat status;
   if (fstat(mDescriptor, &status) != 0)
   {
     const std::string reason = SystemError();
     close(mDescriptor);
-    throw HostError("cannot read " + path + ": " + reason);
+    throw HostError("cannot read " + mPath + ": " + reason);
   }
   if (S_ISDIR(status.st_mode))
   {
     close(mDescriptor);
-    throw HostError("cannot read " + path + ": it is a directory");
+    throw HostError("cannot read " + mPath + ": it is a directory");
   }
   mNamedFile = S_ISREG(status.st_mode);
   if (mNamedFile)
@@ -121,6 +147,21 @@ size_t InputStream::ReadAt(uint64_t offset, uint8_t* bytes, size_t size)
   return done;
 }
 
+size_t InputStream::ReadForwardAt(uint64_t offset, uint8_t* bytes, size_t size)
+{
+  if (!mFileBytes && offset > mTaken && offset >= kKeptBytes)
+  {
+    Keep(kKeptBytes);
+    std::vector<uint8_t> passed(std::min<uint64_t>(offset - mTaken, 1u << 16));
+    while (mTaken < offset && !mStreamEnded)
+    {
+      mSkipped = true;
+      ReadStream(passed.data(), size_t(std::min<uint64_t>(offset - mTaken, passed.size())));
+    }
+  }
+  return ReadAt(offset, bytes, size);
+}
+
 size_t InputStream::Keep(uint64_t end)
 {
   while (mKept.size() < end && !mStreamEnded)
@@ -138,6 +179,14 @@ size_t InputStream::ReadStream(uint8_t* bytes, size_t size)
   for (;;)
   {
     CheckInterrupt();
+    if (mBlocking)
+    {
+      pollfd ready = {mDescriptor, POLLIN, 0};
+      const int count = poll(&ready, 1, kInterruptPollMilliseconds);
+      if (count < 0 && errno != EINTR)
+        throw HostError("cannot read " + mPath + ": " + SystemError());
+      if (count <= 0) continue;
+    }
     const ssize_t got = read(mDescriptor, bytes, size);
     if (got > 0)
     {
@@ -162,8 +211,12 @@ size_t InputStream::ReadStream(uint8_t* bytes, size_t size)
 void InputStream::Spool()
 {
   if (mFileBytes) return;
+  if (mSkipped) throw HostError("cannot read " + mPath + ": its start was passed, not kept");
   const std::string folder = TemporaryFolder();
   const int copy = UnnamedFile(folder);
+  if (copy < 0 && (errno == ENOENT || errno == ENOTDIR))
+    throw HostError("cannot read " + mPath + ": the folder for a copy of the stream (" + folder +
+                    ", TMPDIR) does not exist");
   if (copy < 0)
     throw HostError("cannot read " + mPath + ": no room for a copy of the stream in " + folder +
                     ": " + SystemError());

@@ -19,9 +19,13 @@ public:
   // The bytes of a stream kept from its start.
   static constexpr size_t kKeptBytes = 1u << 20;
 
-  // Opens the path, without waiting for a FIFO's writer. Throws HostError (missing,
-  // unreadable, a directory).
+  // Opens the path, without waiting for a FIFO's writer; a path that names one of the
+  // descriptors the host was given (/dev/stdin, /dev/fd/N) is read through that descriptor.
+  // Throws HostError (missing, unreadable, a directory, a descriptor the host was not given).
   explicit InputStream(const std::string& path);
+  // Reads a file the host holds open itself (a temporary file without a name) through a
+  // descriptor of its own; `name` names it in messages. Throws HostError.
+  InputStream(const std::string& name, int descriptor);
   ~InputStream();
   InputStream(const InputStream&) = delete;
   InputStream& operator=(const InputStream&) = delete;
@@ -39,6 +43,9 @@ public:
   // kept bytes go; elsewhere it gives none (it cannot go back, and skipping would lose what
   // it skips). Throws HostError (a read error, a signal).
   size_t ReadAt(uint64_t offset, uint8_t* bytes, size_t size);
+  // The same, but a stream reads on to an offset past its kept bytes, and what it passed is
+  // lost: for a header's chunks before the audio, read once in order.
+  size_t ReadForwardAt(uint64_t offset, uint8_t* bytes, size_t size);
   // True once a read met the input's end (see ForgetEnd).
   bool ReachedEnd() const { return mReachedEnd; }
   // Starts looking anew for a read that meets the end.
@@ -50,6 +57,7 @@ public:
   void Spool();
 
 private:
+  void TakeOpened(); // what mDescriptor is; closes it and throws HostError for a directory
   size_t ReadStream(uint8_t* bytes, size_t size); // the stream's next bytes
   size_t Keep(uint64_t end);                      // reads on until mKept holds `end` bytes
 
@@ -60,7 +68,9 @@ private:
   uint64_t mTaken = 0;        // a stream's bytes read so far
   bool mStreamEnded = false;
   bool mNamedFile = false;
-  bool mFifo = false; // a read of nothing is the end only once the writer has gone
+  bool mFifo = false;     // a read of nothing is the end only once the writer has gone
+  bool mBlocking = false; // a descriptor the host was given: waited on with poll before a read
+  bool mSkipped = false;  // bytes of a stream were passed without being kept
   bool mReachedEnd = false;
 };
 

@@ -51,6 +51,9 @@ public:
   // "cannot write DEST: REASON" for a failed write into the temporary file (errno `error`),
   // naming the temporary folder where the file is there.
   std::string WriteFailure(int error) const;
+  // The temporary file's own descriptor, open for reading while the object lives: for a
+  // reader of what was written, which takes a descriptor of its own.
+  int ReadableDescriptor() const { return mDescriptor; }
   // A descriptor of the temporary file for a writer, which closes it.
   int WritingDescriptor();
   // Commits this file alone (see CommitAll). Throws HostError.

@@ -269,6 +269,26 @@ HostRun RunHostAs(const ChildUser& user, const std::vector<std::string>& argumen
   return RunChild(BecomeUser(user), nullptr, arguments);
 }
 
+std::string FileBytes(const std::string& path)
+{
+  const std::vector<uint8_t> bytes = vunohost::ReadWholeFile(path, 64u << 20);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void PutFile(const std::string& path, const std::string& bytes)
+{
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  close(fd);
+}
+
+void PutInteger(std::string& bytes, uint64_t value, int width, bool bigEndian)
+{
+  for (int i = 0; i < width; ++i)
+    bytes.push_back(char(uint8_t(value >> (8 * (bigEndian ? width - 1 - i : i)))));
+}
+
 HostRun RunHostFedWith(const std::string& input, const std::vector<std::string>& arguments)
 {
   return RunChild(std::function<void()>(), &input, arguments);

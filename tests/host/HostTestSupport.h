@@ -126,6 +126,12 @@ void HoldOffPipeSignalForThisThread();
 // Writes all of the bytes into `fd`; false once a write fails (its reader went away).
 bool WriteFully(int fd, const void* bytes, size_t size);
 
+// A test's own files: the whole of one, one made of the bytes, and an integer of `width`
+// bytes put into them.
+std::string FileBytes(const std::string& path);
+void PutFile(const std::string& path, const std::string& bytes);
+void PutInteger(std::string& bytes, uint64_t value, int width, bool bigEndian = false);
+
 // Runs the vuno-host binary with `input` on its standard input, through a pipe (which cannot
 // seek), and waits for it.
 HostRun RunHostFedWith(const std::string& input, const std::vector<std::string>& arguments);

@@ -44,26 +44,6 @@ std::thread Feed(int fd, std::string bytes, int waitBeforeMilliseconds = 0)
       });
 }
 
-std::string FileBytes(const std::string& path)
-{
-  const std::vector<uint8_t> bytes = vunohost::ReadWholeFile(path, 64u << 20);
-  return std::string(bytes.begin(), bytes.end());
-}
-
-void PutFile(const std::string& path, const std::string& bytes)
-{
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-  close(fd);
-}
-
-void PutInteger(std::string& bytes, uint64_t value, int width, bool bigEndian = false)
-{
-  for (int i = 0; i < width; ++i)
-    bytes.push_back(char(uint8_t(value >> (8 * (bigEndian ? width - 1 - i : i)))));
-}
-
 // The host's own lines of its stderr (a decoder may print lines of its own).
 std::vector<std::string> HostLines(const HostRun& run)
 {
@@ -450,8 +430,10 @@ TEST_F(InputStreamTest, AStreamLongerThanItsPlaceholderIsReadToItsEnd)
   header += "data";
   PutInteger(header, kPlaceholder, 4);
 
+  // The read end as a descriptor the reader was given: not close-on-exec.
   int feed[2];
-  ASSERT_EQ(pipe2(feed, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(feed, 0), 0);
+  ASSERT_EQ(fcntl(feed[1], F_SETFD, FD_CLOEXEC), 0);
   std::thread writer(
       [&]
       {

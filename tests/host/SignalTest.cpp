@@ -151,6 +151,8 @@ TEST_F(SignalTest, EverySignalThatWouldEndTheProcessLeavesNoTemporaryFile)
   setenv("ASAN_OPTIONS", (options + ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0").c_str(), 1);
 
   const std::string interrupted = "vuno-host: error: interrupted by ";
+  // The host waits inside the decoder's read, before any output is put in place.
+  const std::string crashed = "vuno-host: error: crashed with ";
   const struct
   {
     int mSent;
@@ -172,13 +174,13 @@ TEST_F(SignalTest, EverySignalThatWouldEndTheProcessLeavesNoTemporaryFile)
       {SIGRTMAX, interrupted + "SIGRTMAX; nothing was written", false},
       {SIGTERM, interrupted + "SIGTERM; nothing was written", false},
       {SIGXCPU, "vuno-host: error: CPU time limit exceeded; nothing was written", false},
-      {SIGSEGV, "vuno-host: error: crashed with SIGSEGV", true},
-      {SIGBUS, "vuno-host: error: crashed with SIGBUS", true},
-      {SIGABRT, "vuno-host: error: crashed with SIGABRT", true},
-      {SIGFPE, "vuno-host: error: crashed with SIGFPE", true},
-      {SIGILL, "vuno-host: error: crashed with SIGILL", true},
-      {SIGTRAP, "vuno-host: error: crashed with SIGTRAP", true},
-      {SIGSYS, "vuno-host: error: crashed with SIGSYS", true},
+      {SIGSEGV, crashed + "SIGSEGV; nothing was written", true},
+      {SIGBUS, crashed + "SIGBUS; nothing was written", true},
+      {SIGABRT, crashed + "SIGABRT; nothing was written", true},
+      {SIGFPE, crashed + "SIGFPE; nothing was written", true},
+      {SIGILL, crashed + "SIGILL; nothing was written", true},
+      {SIGTRAP, crashed + "SIGTRAP; nothing was written", true},
+      {SIGSYS, crashed + "SIGSYS; nothing was written", true},
   };
   for (const auto& test : cases)
   {
