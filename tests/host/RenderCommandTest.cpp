@@ -6,11 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <thread>
 
 #include "HostTestSupport.h"
 #include "RenderCommand.h"
@@ -380,10 +378,13 @@ TEST(SummaryLineTest, TheLineIsWholeAndHasNoSpeedForNoFrames)
 // state and no temporary file left.
 TEST_F(RenderCommandTest, ASignalDuringARenderLeavesNoFile)
 {
-  // IN comes through a pipe that the test keeps open after half of the file: once the host has
-  // taken that half, the render is under way and waits for the rest when the signal comes.
+  // IN comes through a pipe that the test keeps open after the first part of the file, which
+  // the pipe holds whole: once the host has made its outputs, the render is under way and
+  // waits for the rest when the signal comes. (Feeding it more would make the test wait for
+  // the render of what it fed, which a sanitizer's build takes long over.)
   vunohost::WriteAudioFile(PathOf("source.wav"), TestSignal(1, 20 * 48000));
   const std::vector<uint8_t> bytes = vunohost::ReadWholeFile(PathOf("source.wav"), 1u << 24);
+  const size_t kFirstPart = 200000;
   const std::vector<std::string> before = Listing();
   const struct
   {
@@ -399,25 +400,16 @@ TEST_F(RenderCommandTest, ASignalDuringARenderLeavesNoFile)
     SCOPED_TRACE(test.mName);
     int feed[2];
     ASSERT_EQ(pipe2(feed, O_CLOEXEC), 0);
+    ASSERT_GE(fcntl(feed[1], F_SETPIPE_SZ, int(kFirstPart)), int(kFirstPart));
+    ASSERT_EQ(write(feed[1], bytes.data(), kFirstPart), ssize_t(kFirstPart));
     HostProcess host({"render", "/dev/stdin", PathOf("out.wav"), "--oversampling", "1",
                       "--save-state", PathOf("state.bin"), "--module", ModulePath()},
                      std::function<void()>(), feed[0]);
     close(feed[0]);
-    std::atomic<bool> halfTaken{false};
-    std::thread writer(
-        [&]
-        {
-          // A host that went away ends the write (EPIPE), not the test.
-          HoldOffPipeSignalForThisThread();
-          if (!WriteFully(feed[1], bytes.data(), bytes.size() / 2)) return;
-          halfTaken = true;
-        });
-    const bool underWay =
-        WaitUntil([&] { return halfTaken && !FilesHeldIn(host.Pid(), mFolder).empty(); });
+    const bool underWay = WaitUntil([&] { return !FilesHeldIn(host.Pid(), mFolder).empty(); });
     kill(host.Pid(), underWay ? test.mSignal : SIGKILL); // a host that is not under way ends
-    writer.join();
     close(feed[1]);
-    ASSERT_TRUE(underWay) << "the render did not take the first half of IN";
+    ASSERT_TRUE(underWay) << "the render did not make its outputs";
     const HostRun run = host.Wait();
     EXPECT_EQ(run.mExitCode, 1) << run.mErr;
     EXPECT_EQ(Lines(run.mErr),
