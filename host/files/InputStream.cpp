@@ -77,8 +77,8 @@ void InputStream::TakeOpened()
     close(mDescriptor);
     throw HostError("cannot read " + mPath + ": it is a directory");
   }
-  mNamedFile = S_ISREG(status.st_mode);
-  if (mNamedFile)
+  mRegularFile = S_ISREG(status.st_mode);
+  if (mRegularFile)
     mFileBytes = uint64_t(status.st_size);
   else
     mFifo = S_ISFIFO(status.st_mode);
