@@ -240,6 +240,32 @@ AudioReader FileRenderer::OpenInput(const RenderRequest& request)
   return AudioReader(request.mInputPath);
 }
 
+namespace
+{
+// Where IN's length is known before it is read, a change past it is refused; else the warning
+// names what fell after it (see DroppedChangesText).
+void CheckChangesWithinInput(const AudioReader& reader, const std::vector<ParameterChange>& changes)
+{
+  const std::optional<int64_t> known = reader.KnownFrames();
+  for (const ParameterChange& change : changes)
+    if (known && change.mFrame > 0 && change.mFrame >= *known)
+      throw UsageError("a change at frame " + std::to_string(change.mFrame) +
+                       " lies past the end of IN (" + std::to_string(*known) + " frames)");
+}
+
+// The end of a warning for the changes due at or after IN's last frame read, which were never
+// applied; empty where there are none.
+std::string DroppedChangesText(const std::vector<ParameterChange>& changes, int64_t framesRead)
+{
+  std::string dropped;
+  for (const ParameterChange& change : changes)
+    if (change.mFrame > 0 && change.mFrame >= framesRead)
+      dropped += std::string(dropped.empty() ? "" : ", ") + std::to_string(change.mFrame) + ":" +
+                 change.mName + "=" + change.mValueText;
+  return dropped.empty() ? "" : "; the changes after its end were not applied (" + dropped + ")";
+}
+} // namespace
+
 int FileRenderer::CheckRequest(const AudioReader& reader, const RenderRequest& request)
 {
   if (reader.Channels() > 2)
@@ -255,12 +281,7 @@ int FileRenderer::CheckRequest(const AudioReader& reader, const RenderRequest& r
   for (const PendingFile* file : request.mCommitWith)
     for (const NamedFile& output : {outputFile, stateFile})
       CheckOutputIsNotAnother(output, {{file->Destination(), file->Destination()}});
-  // Where IN's length is known before it is read; else the warning names what fell after it.
-  const std::optional<int64_t> known = reader.KnownFrames();
-  for (const ParameterChange& change : request.mChanges)
-    if (known && change.mFrame > 0 && change.mFrame >= *known)
-      throw UsageError("a change at frame " + std::to_string(change.mFrame) +
-                       " lies past the end of IN (" + std::to_string(*known) + " frames)");
+  CheckChangesWithinInput(reader, request.mChanges);
   return reader.Channels();
 }
 
@@ -458,13 +479,7 @@ void FileRenderer::Write(AudioWriter& writer, const float* const* channels, int 
 std::vector<std::string> FileRenderer::Warnings() const
 {
   const std::string frames = std::to_string(mInputRead);
-  std::string dropped;
-  for (const ParameterChange& change : mRequest.mChanges)
-    if (change.mFrame > 0 && change.mFrame >= mInputRead)
-      dropped += std::string(dropped.empty() ? "" : ", ") + std::to_string(change.mFrame) + ":" +
-                 change.mName + "=" + change.mValueText;
-  const std::string droppedText =
-      dropped.empty() ? "" : "; the changes after its end were not applied (" + dropped + ")";
+  const std::string droppedText = DroppedChangesText(mRequest.mChanges, mInputRead);
   const std::optional<int64_t> claimed = mReader.ClaimedFrames();
   if (mReader.HoldsMore())
     return {mRequest.mInputPath + ": its header states " + std::to_string(*claimed) +
@@ -472,7 +487,7 @@ std::vector<std::string> FileRenderer::Warnings() const
   if (claimed && *claimed > mInputRead)
     return {mRequest.mInputPath + ": its header claims " + std::to_string(*claimed) +
             " frames, but the file holds " + frames + "; rendering those " + frames + droppedText};
-  if (!dropped.empty())
+  if (!droppedText.empty())
     return {mRequest.mInputPath + ": it holds " + frames + " frames" + droppedText};
   return {};
 }

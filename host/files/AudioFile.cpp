@@ -19,6 +19,7 @@
 #include "InputFormat.h"
 #include "InputHeader.h"
 #include "Interrupt.h"
+#include "SystemError.h"
 
 namespace vunohost
 {
@@ -51,6 +52,19 @@ int BytesPerSample(int format)
 } // namespace
 
 // ---- reader
+
+// libsndfile's view of the input through its virtual I/O: where it reads, and what failed
+// there (a system's error, a signal), since no exception may pass through libsndfile.
+struct SoundSource
+{
+  InputStream* mInput = nullptr;
+  uint64_t mStart = 0;    // the input's byte where this view starts
+  uint64_t mPosition = 0; // in the view
+  std::optional<HostError> mError;
+  // Bytes of the input shown to libsndfile masked: mMasks[i] over byte mMaskedAt + i.
+  uint64_t mMaskedAt = UINT64_MAX;
+  uint8_t mMasks[5] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+};
 
 namespace
 {
@@ -166,7 +180,7 @@ SNDFILE* OpenWithoutResourceFork(SF_VIRTUAL_IO* io, SF_INFO* info, void* user)
   SNDFILE* file = sf_open_virtual(io, SFM_READ, info, user);
   if (moved && fchdir(saved) != 0)
   {
-    const std::string reason = std::strerror(errno);
+    const std::string reason = SystemError();
     if (file) sf_close(file);
     close(saved);
     throw HostError("cannot return to the current folder: " + reason);
@@ -270,52 +284,23 @@ AudioReader::AudioReader(const std::string& name, int descriptor)
 }
 
 AudioReader::AudioReader(const std::string& name, std::unique_ptr<InputStream> input)
-    : mPath(name), mInput(std::move(input))
+    : mPath(name), mInput(std::move(input)), mSource(std::make_unique<SoundSource>())
 {
   try
   {
     // An ID3 tag may pass the kept bytes: a stream of FLAC or MP3 is copied anyway.
-    if (!mInput->IsFile() && StartsWithId3(*mInput)) mInput->Spool();
+    if (!mInput->IsSeekable() && StartsWithId3(*mInput)) mInput->Spool();
     const InputContainer container = SniffContainer(*mInput);
-    std::optional<WavHeader> header;
-    if (container == InputContainer::kWav || container == InputContainer::kRF64)
-      header = ReadWavHeader(*mInput);
-    else if (container == InputContainer::kW64)
-      header = ReadW64Header(*mInput);
+    std::optional<WavHeader> header = ReadFmtHeader(container);
     CheckWavHeader(header);
-    const std::optional<AuHeader> au =
-        container == InputContainer::kAu ? ReadAuHeader(*mInput) : std::nullopt;
-    const std::optional<AiffHeader> aiff =
-        container == InputContainer::kAiff ? ReadAiffHeader(*mInput) : std::nullopt;
-    const std::optional<CafHeader> caf =
-        container == InputContainer::kCaf ? ReadCafHeader(*mInput) : std::nullopt;
-    if (header && InOrderEncoding(*header) != 0)
-      OpenInOrder(*header,
-                  InOrderEncoding(*header) |
-                      (InOrderEncoding(*header) == SF_FORMAT_PCM_U8 ? 0 : SF_ENDIAN_LITTLE));
-    else if (au && InOrderEncoding(*au) != 0)
-      OpenInOrder(au->mData, InOrderEncoding(*au));
-    else if (caf && InOrderEncoding(*caf) != 0)
-      OpenInOrder(caf->mData, InOrderEncoding(*caf));
-    else if (aiff && InOrderEncoding(*aiff) != 0)
-    {
-      OpenInOrder(aiff->mData, InOrderEncoding(*aiff));
-      // COMM's frames are the length claimed; SSND's bytes are what libsndfile reads.
-      const std::optional<AiffLength> length = ReadAiffLength(*mInput);
-      mClaimedFrames =
-          length && !length->mPlaceholder ? std::optional<int64_t>(length->mFrames) : std::nullopt;
-      if (!mInput->IsFile()) mKnownFrames = mClaimedFrames;
-    }
-    else
+    if (!OpenOwnHeader(container, header))
     {
       // libsndfile reads these from a file alone, where its results are those of the same
       // bytes named: a stream is copied whole first.
-      if (!mInput->IsFile())
+      if (!mInput->IsSeekable())
       {
         mInput->Spool();
-        if (header)
-          header =
-              container == InputContainer::kW64 ? ReadW64Header(*mInput) : ReadWavHeader(*mInput);
+        if (header) header = ReadFmtHeader(container);
       }
       Open(container, header);
     }
@@ -326,6 +311,56 @@ AudioReader::AudioReader(const std::string& name, std::unique_ptr<InputStream> i
     throw;
   }
   mInput->ForgetEnd(); // from here a read that meets the end is the decoder's
+}
+
+// The header of a WAV, RF64 or W64, whose fmt chunk the host reads itself; nothing for every
+// other container.
+std::optional<WavHeader> AudioReader::ReadFmtHeader(InputContainer container)
+{
+  if (container == InputContainer::kWav || container == InputContainer::kRF64)
+    return ReadWavHeader(*mInput);
+  if (container == InputContainer::kW64) return ReadW64Header(*mInput);
+  return std::nullopt;
+}
+
+// Opens the audio in order (see OpenInOrder) where the host reads the container's header itself
+// and libsndfile reads its encoding as raw audio; false where libsndfile must read the file.
+bool AudioReader::OpenOwnHeader(InputContainer container, const std::optional<WavHeader>& header)
+{
+  if (header)
+  {
+    const int encoding = InOrderEncoding(*header);
+    if (encoding == 0) return false;
+    OpenInOrder(*header, encoding | (encoding == SF_FORMAT_PCM_U8 ? 0 : SF_ENDIAN_LITTLE));
+    return true;
+  }
+  if (container == InputContainer::kAu)
+  {
+    const std::optional<AuHeader> au = ReadAuHeader(*mInput);
+    if (!au || InOrderEncoding(*au) == 0) return false;
+    OpenInOrder(au->mData, InOrderEncoding(*au));
+    return true;
+  }
+  if (container == InputContainer::kCaf)
+  {
+    const std::optional<CafHeader> caf = ReadCafHeader(*mInput);
+    if (!caf || InOrderEncoding(*caf) == 0) return false;
+    OpenInOrder(caf->mData, InOrderEncoding(*caf));
+    return true;
+  }
+  if (container == InputContainer::kAiff)
+  {
+    const std::optional<AiffHeader> aiff = ReadAiffHeader(*mInput);
+    if (!aiff || InOrderEncoding(*aiff) == 0) return false;
+    OpenInOrder(aiff->mData, InOrderEncoding(*aiff));
+    // COMM's frames are the length claimed; SSND's bytes are what libsndfile reads.
+    const std::optional<AiffLength> length = ReadAiffLength(*mInput);
+    mClaimedFrames =
+        length && !length->mPlaceholder ? std::optional<int64_t>(length->mFrames) : std::nullopt;
+    if (!mInput->IsSeekable()) mKnownFrames = mClaimedFrames;
+    return true;
+  }
+  return false;
 }
 
 void AudioReader::CheckWavHeader(const std::optional<WavHeader>& header) const
@@ -347,13 +382,13 @@ void AudioReader::OpenInOrder(const WavHeader& header, int encoding)
   info.samplerate = int(header.mSampleRate);
   info.channels = header.mChannels;
   info.format = SF_FORMAT_RAW | encoding;
-  mSource.mInput = mInput.get();
-  mSource.mStart = header.mDataOffset;
+  mSource->mInput = mInput.get();
+  mSource->mStart = header.mDataOffset;
   {
     SignalEndsProcess guard;
-    mFile = sf_open_virtual(&kSourceIO, SFM_READ, &info, &mSource);
+    mFile = sf_open_virtual(&kSourceIO, SFM_READ, &info, mSource.get());
   }
-  ThrowSourceError(mSource);
+  ThrowSourceError(*mSource);
   if (!mFile) throw HostError("cannot read " + mPath + ": " + sf_strerror(nullptr));
   mFormat = info.format;
   mSampleRate = info.samplerate;
@@ -361,7 +396,7 @@ void AudioReader::OpenInOrder(const WavHeader& header, int encoding)
   mInOrder = true;
 
   const std::optional<int64_t> held =
-      mInput->IsFile()
+      mInput->IsSeekable()
           ? std::optional<int64_t>(int64_t(header.mHeldDataBytes / uint64_t(header.mBlockAlign)))
           : std::nullopt;
   if (header.mDataSizeKnown)
@@ -383,25 +418,25 @@ void AudioReader::HideFlacTotal()
 {
   if (const std::optional<uint64_t> at = FlacTotalOffset(*mInput))
   {
-    mSource.mMaskedAt = *at;
-    mSource.mMasks[0] = 0xF0; // the total's top 4 bits share a byte with the sample size
-    for (size_t i = 1; i < sizeof(mSource.mMasks); ++i)
-      mSource.mMasks[i] = 0;
+    mSource->mMaskedAt = *at;
+    mSource->mMasks[0] = 0xF0; // the total's top 4 bits share a byte with the sample size
+    for (size_t i = 1; i < sizeof(mSource->mMasks); ++i)
+      mSource->mMasks[i] = 0;
   }
 }
 
-void AudioReader::Open(InputContainer container, const std::optional<WavHeader>& header)
+// libsndfile's open of the input, its failures said in the host's words; fills `info`.
+void AudioReader::OpenDecoder(InputContainer container, SF_INFO& info)
 {
   const std::string& path = mPath;
-  SF_INFO info{};
-  mSource.mInput = mInput.get();
+  mSource->mInput = mInput.get();
   if (container == InputContainer::kFlac) HideFlacTotal();
   if (container != InputContainer::kUnknown)
   {
     SignalEndsProcess guard;
-    mFile = OpenWithoutResourceFork(&kSourceIO, &info, &mSource);
+    mFile = OpenWithoutResourceFork(&kSourceIO, &info, mSource.get());
   }
-  else if (mInput->IsNamedFile() && IsHeaderlessName(path))
+  else if (mInput->NamesRegularFile() && IsHeaderlessName(path))
   {
     // Audio without a header that libsndfile knows by its file's name (.gsm, .vox): only the
     // path tells it. A regular file may be opened a second time.
@@ -417,7 +452,7 @@ void AudioReader::Open(InputContainer container, const std::optional<WavHeader>&
   }
   else
     throw HostError("cannot read " + path + ": not an audio file in a supported format");
-  ThrowSourceError(mSource);
+  ThrowSourceError(*mSource);
   if (!mFile)
   {
     const int code = sf_error(nullptr);
@@ -429,20 +464,30 @@ void AudioReader::Open(InputContainer container, const std::optional<WavHeader>&
       throw HostError("cannot read " + path + ": not an audio file in a supported format");
     throw HostError("cannot read " + path + ": " + sf_strerror(nullptr));
   }
-  ThrowSourceError(mSource);
+  ThrowSourceError(*mSource);
+}
+
+void AudioReader::Open(InputContainer container, const std::optional<WavHeader>& header)
+{
+  SF_INFO info{};
+  OpenDecoder(container, info);
   mFormat = info.format;
   mSampleRate = info.samplerate;
   mChannels = info.channels;
   mFrames = info.frames;
   mDecoderFrames = info.frames;
   if (mSampleRate <= 0 || mChannels <= 0 || mFrames < 0)
-    throw HostError("cannot read " + path + ": " +
+    throw HostError("cannot read " + mPath + ": " +
                     (mSampleRate <= 0
                          ? "its sample rate (" + std::to_string(mSampleRate) + " Hz) is not usable"
                          : std::string("no channels or length")));
+  TakeStatedLength(header);
+}
 
-  // What the container states, where it states a length and it is no placeholder; libsndfile
-  // tells what a file holds, or a guess.
+// What the container states, where it states a length and it is no placeholder; libsndfile
+// tells what a file holds, or a guess.
+void AudioReader::TakeStatedLength(const std::optional<WavHeader>& header)
+{
   const bool uncompressed = IsUncompressed(mFormat);
   switch (mFormat & SF_FORMAT_TYPEMASK)
   {
@@ -489,7 +534,7 @@ void AudioReader::Open(InputContainer container, const std::optional<WavHeader>&
 
 AudioReader::~AudioReader()
 {
-  if (mRest) sf_close(mRest);
+  if (mPastLength) sf_close(mPastLength);
   if (mFile) sf_close(mFile);
 }
 
@@ -516,12 +561,12 @@ int AudioReader::Decode(float* interleaved, int frames)
 {
   if (mEnded || frames <= 0) return 0;
   SignalEndsProcess guard; // a decoder may spin or wait where the host cannot look
-  if (mRest)
+  if (mPastLength)
   {
-    const sf_count_t read = sf_readf_float(mRest, interleaved, frames);
-    ThrowSourceError(mRestSource);
-    if (read < 0 || (read < frames && sf_error(mRest) != SF_ERR_NO_ERROR))
-      throw HostError("cannot read " + mPath + ": " + sf_strerror(mRest));
+    const sf_count_t read = sf_readf_float(mPastLength, interleaved, frames);
+    ThrowSourceError(*mPastLengthSource);
+    if (read < 0 || (read < frames && sf_error(mPastLength) != SF_ERR_NO_ERROR))
+      throw HostError("cannot read " + mPath + ": " + sf_strerror(mPastLength));
     mEnded = read == 0;
     return int(read);
   }
@@ -531,7 +576,7 @@ int AudioReader::Decode(float* interleaved, int frames)
                          : mInOrder  ? std::min<int64_t>(frames, mInOrderLimit - mRead)
                                      : frames;
   sf_count_t read = wanted > 0 ? sf_readf_float(mFile, interleaved, wanted) : 0;
-  ThrowSourceError(mSource);
+  ThrowSourceError(*mSource);
   const int error = sf_error(mFile);
   if (read < 0 || (read < wanted && error != SF_ERR_NO_ERROR))
   {
@@ -552,7 +597,7 @@ int AudioReader::Decode(float* interleaved, int frames)
   // met damaged data without saying so.
   if (mLengthOpen && !mInput->ReachedEnd() && IsUncompressed(mFormat))
   {
-    StartRest();
+    StartPastLength();
     return Decode(interleaved, frames);
   }
   // A decoder that stops before the input's end and short of the length stated (a damaged
@@ -571,7 +616,7 @@ int AudioReader::Decode(float* interleaved, int frames)
 // The rest of the input from where libsndfile stopped reading, a whole frame after the data's
 // start, as raw audio of the same encoding, byte order and channels: converted by libsndfile
 // as the frames before.
-void AudioReader::StartRest()
+void AudioReader::StartPastLength()
 {
   const bool swapped = sf_command(mFile, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE;
   const uint16_t probe = 1;
@@ -583,11 +628,13 @@ void AudioReader::StartRest()
   info.channels = mChannels;
   info.format = SF_FORMAT_RAW | (mFormat & SF_FORMAT_SUBMASK) |
                 (littleHost != swapped ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG);
-  mRestSource.mInput = mInput.get();
-  mRestSource.mStart = mSource.mStart + mSource.mPosition;
-  mRest = sf_open_virtual(&kSourceIO, SFM_READ, &info, &mRestSource); // under Decode's guard
-  ThrowSourceError(mRestSource);
-  if (!mRest)
+  mPastLengthSource = std::make_unique<SoundSource>();
+  mPastLengthSource->mInput = mInput.get();
+  mPastLengthSource->mStart = mSource->mStart + mSource->mPosition;
+  // Under Decode's guard.
+  mPastLength = sf_open_virtual(&kSourceIO, SFM_READ, &info, mPastLengthSource.get());
+  ThrowSourceError(*mPastLengthSource);
+  if (!mPastLength)
     throw HostError("cannot read " + mPath +
                     " past its header's placeholder length: " + sf_strerror(nullptr));
 }

@@ -15,22 +15,12 @@
 #include "OutputFile.h"
 
 typedef struct sf_private_tag SNDFILE;
+struct SF_INFO;
 
 namespace vunohost
 {
 
-// libsndfile's view of the input through its virtual I/O: where it reads, and what failed
-// there (a system's error, a signal), since no exception may pass through libsndfile.
-struct SoundSource
-{
-  InputStream* mInput = nullptr;
-  uint64_t mStart = 0;    // the input's byte where this view starts
-  uint64_t mPosition = 0; // in the view
-  std::optional<HostError> mError;
-  // Bytes of the input shown to libsndfile masked: mMasks[i] over byte mMaskedAt + i.
-  uint64_t mMaskedAt = UINT64_MAX;
-  uint8_t mMasks[5] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-};
+struct SoundSource; // what libsndfile reads of the input (AudioFile.cpp)
 
 // Reads the formats the host states (see SniffContainer), block by block, as separate float
 // channels, through one InputStream opened once. WAV, RF64, W64, AU, AIFF and CAF of plain
@@ -78,14 +68,19 @@ private:
   void CheckWavHeader(const std::optional<WavHeader>& header) const;
   // `encoding`: libsndfile's, with its byte order.
   void OpenInOrder(const WavHeader& header, int encoding);
+  std::optional<WavHeader> ReadFmtHeader(InputContainer container);
+  bool OpenOwnHeader(InputContainer container, const std::optional<WavHeader>& header);
+  // Through libsndfile, which reads the header itself.
   void Open(InputContainer container, const std::optional<WavHeader>& header);
+  void OpenDecoder(InputContainer container, SF_INFO& info);
+  void TakeStatedLength(const std::optional<WavHeader>& header);
   void HideFlacTotal();
-  void StartRest();
+  void StartPastLength(); // reads on past a placeholder's length
   int Decode(float* interleaved, int frames);
 
   std::string mPath;
   std::unique_ptr<InputStream> mInput;
-  SoundSource mSource;
+  std::unique_ptr<SoundSource> mSource;
   SNDFILE* mFile = nullptr;
   int mFormat = 0;
   int mSampleRate = 0;
@@ -103,8 +98,8 @@ private:
   int64_t mRead = 0; // frames read
   bool mEnded = false;
   // Past a placeholder's length: the rest of the input as raw audio of the same encoding.
-  SoundSource mRestSource;
-  SNDFILE* mRest = nullptr;
+  std::unique_ptr<SoundSource> mPastLengthSource;
+  SNDFILE* mPastLength = nullptr;
   std::vector<float> mInterleaved;
 };
 

@@ -7,45 +7,23 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "GivenDescriptors.h"
 #include "HostErrors.h"
 #include "Interrupt.h"
 #include "OutputPath.h"
+#include "SystemError.h"
+#include "TemporaryFolder.h"
 
 namespace vunohost
 {
 
 namespace
 {
-std::string SystemError()
-{
-  return std::strerror(errno);
-}
-
-// The folder for a stream's copy: TMPDIR, as for every temporary file of a command-line tool.
-std::string TemporaryFolder()
-{
-  const char* folder = std::getenv("TMPDIR");
-  return folder && *folder ? folder : "/tmp";
-}
-
-// A file without a name in the folder; -1 (errno set) when none can be made.
-int UnnamedFile(const std::string& folder)
-{
-  const int descriptor = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (descriptor >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
-    return descriptor;
-  // A file system without O_TMPFILE: a name for as long as it takes to remove it.
-  std::string name = folder + "/vuno-host-XXXXXX";
-  const int named = mkostemp(name.data(), O_CLOEXEC);
-  if (named >= 0) unlink(name.c_str());
-  return named;
-}
-
-void WriteAll(int descriptor, const uint8_t* bytes, size_t size)
+// write() in a loop until every byte is taken: the copy is a file of the host's own, which
+// blocks no longer than the disk does.
+void WriteAllBlocking(int descriptor, const uint8_t* bytes, size_t size)
 {
   while (size > 0)
   {
@@ -99,8 +77,8 @@ void InputStream::TakeOpened()
     close(mDescriptor);
     throw HostError("cannot read " + mPath + ": it is a directory");
   }
-  mNamedFile = S_ISREG(status.st_mode);
-  if (mNamedFile)
+  mRegularFile = S_ISREG(status.st_mode);
+  if (mRegularFile)
     mFileBytes = uint64_t(status.st_size);
   else
     mFifo = S_ISFIFO(status.st_mode);
@@ -212,8 +190,8 @@ void InputStream::Spool()
 {
   if (mFileBytes) return;
   if (mSkipped) throw HostError("cannot read " + mPath + ": its start was passed, not kept");
-  const std::string folder = TemporaryFolder();
-  const int copy = UnnamedFile(folder);
+  const std::string folder = FindTemporaryFolder().mPath;
+  const int copy = UnnamedFileIn(folder);
   if (copy < 0 && (errno == ENOENT || errno == ENOTDIR))
     throw HostError("cannot read " + mPath + ": the folder for a copy of the stream (" + folder +
                     ", TMPDIR) does not exist");
@@ -224,9 +202,9 @@ void InputStream::Spool()
   {
     std::vector<uint8_t> buffer(1u << 16);
     Keep(kKeptBytes);
-    WriteAll(copy, mKept.data(), mKept.size());
+    WriteAllBlocking(copy, mKept.data(), mKept.size());
     for (size_t got; (got = ReadStream(buffer.data(), buffer.size())) > 0;)
-      WriteAll(copy, buffer.data(), got);
+      WriteAllBlocking(copy, buffer.data(), got);
   }
   catch (const HostError& error)
   {

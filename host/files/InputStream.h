@@ -30,11 +30,11 @@ public:
   InputStream(const InputStream&) = delete;
   InputStream& operator=(const InputStream&) = delete;
 
-  const std::string& Path() const { return mPath; }
-  // A regular file, or a stream turned into one (see Spool).
-  bool IsFile() const { return mFileBytes.has_value(); }
+  const std::string& Path() const { return mPath; } // as messages name it
+  // Read anywhere: a regular file, or a stream turned into one (see Spool).
+  bool IsSeekable() const { return mFileBytes.has_value(); }
   // The path names a regular file (not a stream, nor one turned into a file).
-  bool IsNamedFile() const { return mNamedFile; }
+  bool NamesRegularFile() const { return mRegularFile; }
   // A regular file's size; nothing for a stream.
   std::optional<uint64_t> Size() const { return mFileBytes; }
 
@@ -67,7 +67,7 @@ private:
   std::vector<uint8_t> mKept; // a stream's first bytes
   uint64_t mTaken = 0;        // a stream's bytes read so far
   bool mStreamEnded = false;
-  bool mNamedFile = false;
+  bool mRegularFile = false;
   bool mFifo = false;     // a read of nothing is the end only once the writer has gone
   bool mBlocking = false; // a descriptor the host was given: waited on with poll before a read
   bool mSkipped = false;  // bytes of a stream were passed without being kept

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "HostTestSupport.h"
+#include "InputFixtures.h"
 
 namespace vuno_test
 {
@@ -140,13 +141,7 @@ protected:
       if (mkfifo(in.c_str(), 0600) != 0) return {};
       HostProcess host(Render(in, out, options));
       // The host opens it without waiting; the writer waits for that open, within a bound.
-      int fd = -1;
-      for (int i = 0; i < 500 && fd < 0; ++i)
-      {
-        fd = open(in.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      if (fd >= 0) fcntl(fd, F_SETFL, 0);
+      const int fd = OpenFifoWriter(in, host.Pid());
       std::thread writer = fd >= 0 ? Feed(fd, bytes) : std::thread();
       HostRun run = WaitBounded(host);
       if (writer.joinable()) writer.join();
@@ -162,27 +157,6 @@ protected:
     HostRun run = WaitBounded(host);
     writer.join();
     return run;
-  }
-
-  // `frames` of TestSignal in a libsndfile format; false when this libsndfile cannot write it.
-  bool WriteSound(const std::string& path, int format, int channels, int frames,
-                  int sampleRate = 48000)
-  {
-    SF_INFO info{};
-    info.samplerate = sampleRate;
-    info.channels = channels;
-    info.format = format;
-    if (!sf_format_check(&info)) return false;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!file) return false;
-    const AudioData audio = TestSignal(channels, frames, sampleRate);
-    std::vector<float> interleaved;
-    for (int i = 0; i < frames; ++i)
-      for (const auto& channel : audio.mChannels)
-        interleaved.push_back(channel[size_t(i)]);
-    sf_writef_float(file, interleaved.data(), frames);
-    sf_close(file);
-    return true;
   }
 };
 

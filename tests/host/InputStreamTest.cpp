@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "HostTestSupport.h"
+#include "InputFixtures.h"
 #include "Sanitized.h"
 #include "WaitUntil.h"
 
@@ -94,27 +95,6 @@ bool EndsWithinFiveSeconds(pid_t pid)
 class InputStreamTest : public ScratchFolderTest
 {
 protected:
-  // `frames` of TestSignal in a libsndfile format; false when this libsndfile cannot write it.
-  bool WriteSound(const std::string& name, int format, int channels, int frames,
-                  int sampleRate = 48000)
-  {
-    SF_INFO info{};
-    info.samplerate = sampleRate;
-    info.channels = channels;
-    info.format = format;
-    if (!sf_format_check(&info)) return false;
-    SNDFILE* file = sf_open(PathOf(name).c_str(), SFM_WRITE, &info);
-    if (!file) return false;
-    const AudioData audio = TestSignal(channels, frames, sampleRate);
-    std::vector<float> interleaved;
-    for (int i = 0; i < frames; ++i)
-      for (const auto& channel : audio.mChannels)
-        interleaved.push_back(channel[size_t(i)]);
-    sf_writef_float(file, interleaved.data(), frames);
-    sf_close(file);
-    return true;
-  }
-
   std::vector<std::string> Render(const std::string& in, const std::string& out,
                                   std::vector<std::string> options = {})
   {
@@ -131,8 +111,16 @@ protected:
     unlink(fifo.c_str());
     if (mkfifo(fifo.c_str(), 0600) != 0) return {};
     HostProcess host(arguments);
-    // Opening to write waits for the host's open to read; the host must not open it again.
-    const int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    // The writer comes once the host has opened it to read; the host must not open it again.
+    const int fd = OpenFifoWriter(fifo, host.Pid());
+    if (fd < 0)
+    {
+      if (!Exited(host.Pid())) kill(host.Pid(), SIGKILL);
+      HostRun run = host.Wait();
+      run.mErr += "(the host did not open the FIFO)";
+      unlink(fifo.c_str());
+      return run;
+    }
     std::thread writer = Feed(fd, bytes);
     writer.join();
     const bool ended = EndsWithinFiveSeconds(host.Pid());
@@ -162,7 +150,7 @@ TEST_F(InputStreamTest, APipeOrAFifoGivesTheFramesOfTheFile)
   for (const auto& test : cases)
   {
     SCOPED_TRACE(test.mName);
-    if (!WriteSound(test.mName, test.mFormat, 2, 24000))
+    if (!WriteSound(PathOf(test.mName), test.mFormat, 2, 24000))
     {
       ADD_FAILURE() << "libsndfile cannot write " << test.mName << " here";
       continue;
@@ -205,7 +193,7 @@ TEST_F(InputStreamTest, AHeaderlessFileIsKnownByItsName)
   for (const auto& test : cases)
   {
     SCOPED_TRACE(test.mName);
-    if (!WriteSound(test.mName, test.mFormat, 1, 8000, 8000))
+    if (!WriteSound(PathOf(test.mName), test.mFormat, 1, 8000, 8000))
     {
       ADD_FAILURE() << "libsndfile cannot write " << test.mName << " here";
       continue;
@@ -269,7 +257,8 @@ TEST_F(InputStreamTest, OnlyALengthTheContainerStatesIsClaimed)
     {
       const int frames = int(test.mSeconds * 44100);
       claimed = frames;
-      ASSERT_TRUE(WriteSound("input", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, frames, 44100));
+      ASSERT_TRUE(
+          WriteSound(PathOf("input"), SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 2, frames, 44100));
       bytes = FileBytes(path);
       const size_t tag = bytes.find("Xing");
       ASSERT_NE(tag, std::string::npos);
@@ -308,7 +297,7 @@ TEST_F(InputStreamTest, OnlyALengthTheContainerStatesIsClaimed)
 // as far as they go (see ShortInputTest).
 TEST_F(InputStreamTest, ADecoderErrorBeforeTheEndFailsTheRender)
 {
-  ASSERT_TRUE(WriteSound("whole.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 288000));
+  ASSERT_TRUE(WriteSound(PathOf("whole.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 288000));
   std::string bytes = FileBytes(PathOf("whole.flac"));
   for (size_t i = 0; i < 2000; ++i)
     bytes[bytes.size() / 2 + i] = char(0xA5 ^ (i * 37));
@@ -338,29 +327,6 @@ TEST_F(InputStreamTest, ADecoderErrorBeforeTheEndFailsTheRender)
 TEST_F(InputStreamTest, ChangesAfterTheRealEndAreNamed)
 {
   const AudioData held = TestSignal(2, 4800);
-  const auto wavBytes = [&held](uint32_t dataBytes)
-  {
-    std::string bytes = "RIFF";
-    PutInteger(bytes, dataBytes + 36, 4);
-    bytes += "WAVEfmt ";
-    PutInteger(bytes, 16, 4);
-    PutInteger(bytes, 3, 2); // IEEE float
-    PutInteger(bytes, 2, 2);
-    PutInteger(bytes, 48000, 4);
-    PutInteger(bytes, 48000 * 8, 4);
-    PutInteger(bytes, 8, 2);
-    PutInteger(bytes, 32, 2);
-    bytes += "data";
-    PutInteger(bytes, dataBytes, 4);
-    for (int64_t i = 0; i < held.Frames(); ++i)
-      for (const auto& channel : held.mChannels)
-      {
-        uint32_t bits;
-        std::memcpy(&bits, &channel[size_t(i)], 4);
-        PutInteger(bytes, bits, 4);
-      }
-    return bytes;
-  };
   const std::string in = "/dev/stdin";
   const struct
   {
@@ -384,7 +350,7 @@ TEST_F(InputStreamTest, ChangesAfterTheRealEndAreNamed)
   for (const auto& test : cases)
   {
     SCOPED_TRACE(test.mName);
-    const std::string bytes = wavBytes(test.mDataBytes);
+    const std::string bytes = FloatWavBytes(held, test.mDataBytes);
     PutFile(PathOf("in.wav"), bytes);
     const std::vector<std::string> arguments =
         Render(test.mThroughPipe ? in : PathOf("in.wav"), PathOf("out.wav"),

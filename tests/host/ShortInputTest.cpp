@@ -7,12 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 
 #include "HostTestSupport.h"
+#include "InputFixtures.h"
 
 namespace vuno_test
 {
@@ -24,39 +23,6 @@ using vunohost::AudioData;
 constexpr int kFrames = 12000;
 constexpr uint32_t kOpenSize = 0xFFFFFFFFu;       // a size left open
 constexpr uint32_t kSoxPlaceholder = 0x7FFFF000u; // what sox writes into a stream
-
-// A 32-bit float WAV file's bytes whose header gives `dataBytes` as its data's size, whatever
-// the audio that follows.
-std::string FloatWavBytes(const AudioData& audio, uint32_t dataBytes)
-{
-  std::string bytes;
-  const auto add = [&bytes](uint64_t value, int width)
-  {
-    for (int i = 0; i < width; ++i)
-      bytes.push_back(char(uint8_t(value >> (8 * i))));
-  };
-  const uint32_t channels = uint32_t(audio.mChannels.size());
-  bytes += "RIFF";
-  add(std::min<uint64_t>(uint64_t(dataBytes) + 36, kOpenSize), 4);
-  bytes += "WAVEfmt ";
-  add(16, 4);
-  add(3, 2); // IEEE float
-  add(channels, 2);
-  add(uint32_t(audio.mSampleRate), 4);
-  add(uint32_t(audio.mSampleRate) * channels * 4, 4);
-  add(channels * 4, 2);
-  add(32, 2);
-  bytes += "data";
-  add(dataBytes, 4);
-  for (int64_t i = 0; i < audio.Frames(); ++i)
-    for (const auto& channel : audio.mChannels)
-    {
-      uint32_t bits;
-      std::memcpy(&bits, &channel[size_t(i)], 4);
-      add(bits, 4);
-    }
-  return bytes;
-}
 
 AudioData FirstFrames(const AudioData& audio, int64_t frames)
 {
@@ -73,17 +39,8 @@ protected:
   // (unless `cutInHalf` is false). False when this libsndfile cannot write the format.
   bool WriteSecond(const std::string& name, int format, bool cutInHalf)
   {
-    SF_INFO info{};
-    info.samplerate = 48000;
-    info.channels = 1;
-    info.format = format;
-    if (!sf_format_check(&info)) return false;
     unlink(PathOf(name).c_str());
-    SNDFILE* file = sf_open(PathOf(name).c_str(), SFM_WRITE, &info);
-    if (!file) return false;
-    const AudioData audio = TestSignal(1, 48000);
-    sf_writef_float(file, audio.mChannels[0].data(), audio.Frames());
-    sf_close(file);
+    if (!WriteSound(PathOf(name), format, 1, 48000)) return false;
     if (!cutInHalf) return true;
     struct stat status;
     EXPECT_EQ(stat(PathOf(name).c_str(), &status), 0);
@@ -160,7 +117,7 @@ TEST_P(ShortInputCaseTest, IsRenderedAsFarAsItGoes)
     {
       const std::string file = PathOf("input");
       if (!WriteSecond("input", test.mFormat, test.mCut))
-        GTEST_SKIP() << "this libsndfile cannot write the format, so there is no fixture";
+        FAIL() << "libsndfile cannot write the format here, so there is no fixture";
       held = Decoded(file);
       if (test.mThroughPipe)
       {
