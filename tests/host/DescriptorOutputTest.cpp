@@ -31,7 +31,7 @@ protected:
   void SetUp() override
   {
     ScratchFolderTest::SetUp();
-    vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 4800));
+    WriteAudioFile(PathOf("in.wav"), TestSignal(2, 4800));
     const HostRun run =
         RunHost(Render(PathOf("reference.wav"), {"--save-state", PathOf("ref.bin")}));
     ASSERT_EQ(run.mExitCode, 0) << run.mErr;
@@ -267,7 +267,7 @@ TEST_F(DescriptorOutputTest, AnotherProcesssDescriptorOfADeletedFileIsWrittenInt
 TEST_F(DescriptorOutputTest, ASignalEndsTheWaitForAReaderThatDoesNotRead)
 {
   // More than a pipe or a socket holds.
-  vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 4 * 48000));
+  WriteAudioFile(PathOf("in.wav"), TestSignal(2, 4 * 48000));
   const HostRun reference = RunHost(Render(PathOf("reference.wav")));
   ASSERT_EQ(reference.mExitCode, 0) << reference.mErr;
   const size_t bytes = size_t(std::filesystem::file_size(PathOf("reference.wav")));

@@ -125,7 +125,7 @@ TEST_F(HostCommandsTest, InfoShowsBothComponentsAndTheSixHostParameters)
 
 TEST_F(HostCommandsTest, StateShowGivesGeometryAndValuesAndWarnsAboutAShortFile)
 {
-  vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(1, 2400));
+  WriteAudioFile(PathOf("in.wav"), TestSignal(1, 2400));
   const HostRun render =
       RunHost({"render", PathOf("in.wav"), PathOf("out.wav"), "--attack", "-3.5", "--bypass", "0",
                "--save-state", PathOf("state.bin"), "--module", ModulePath()});
@@ -391,8 +391,8 @@ TEST_F(HostCommandsTest, AFailedDemoLeavesNoFolderItMade)
 // Every bad request: its exit code, one error line naming the problem, and no file left behind.
 TEST_F(HostCommandsTest, BadInputGivesOneLineItsExitCodeAndNoFile)
 {
-  vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 2400));
-  vunohost::WriteAudioFile(PathOf("three.wav"), TestSignal(3, 2400));
+  WriteAudioFile(PathOf("in.wav"), TestSignal(2, 2400));
+  WriteAudioFile(PathOf("three.wav"), TestSignal(3, 2400));
   WriteFile("text.wav", "not audio at all\n");
   WriteFile("rate0.wav", WithSampleRate(vunohost::ReadWholeFile(PathOf("in.wav"), 1u << 20), 0));
   // Renders, as far as it goes, with a warning: an output that cannot be written is found

@@ -106,6 +106,13 @@ vunohost::AudioData TestSignal(int channels, int frames, int sampleRate)
   return audio;
 }
 
+void WriteAudioFile(const std::string& path, const vunohost::AudioData& audio)
+{
+  vunohost::PendingFile file(path);
+  vunohost::WriteAudio(file, audio);
+  file.Commit();
+}
+
 HostProcess::HostProcess(const std::vector<std::string>& arguments)
     : HostProcess(arguments, std::function<void()>())
 {

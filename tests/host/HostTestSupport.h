@@ -67,6 +67,9 @@ protected:
 // Decaying noise bursts every 2400 frames (transients with tails), deterministic, peaking
 // near 0.5; the right channel differs from the left.
 vunohost::AudioData TestSignal(int channels, int frames, int sampleRate = 48000);
+// Writes the audio as vuno-host writes OUT, a 32-bit float WAV (RF64 beyond 4 GiB), in place at
+// once. Throws vunohost::HostError.
+void WriteAudioFile(const std::string& path, const vunohost::AudioData& audio);
 
 struct HostRun
 {
@@ -131,3 +134,9 @@ bool WriteFully(int fd, const void* bytes, size_t size);
 HostRun RunHostFedWith(const std::string& input, const std::vector<std::string>& arguments);
 
 } // namespace vuno_test
+
+// For the tests that still name the writer by the host's namespace.
+namespace vunohost
+{
+using vuno_test::WriteAudioFile;
+} // namespace vunohost

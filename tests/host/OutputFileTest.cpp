@@ -38,7 +38,7 @@ protected:
   {
     ScratchFolderTest::SetUp();
     mUmask = umask(022);
-    vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 4800));
+    WriteAudioFile(PathOf("in.wav"), TestSignal(2, 4800));
   }
   void TearDown() override
   {
@@ -255,7 +255,7 @@ TEST_F(OutputFileTest, AnotherUsersFileInAStickyFolderIsRefusedBeforeTheWork)
 TEST_F(OutputFileTest, AFileSizeLimitOrAFullDiskFailsTheRenderWithNothingWritten)
 {
   // About 1.1 MB of output.
-  vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 3 * 48000));
+  WriteAudioFile(PathOf("in.wav"), TestSignal(2, 3 * 48000));
   const std::string small = PathOf("small");
   ASSERT_EQ(mkdir(small.c_str(), 0777), 0);
   std::string skipped;
@@ -618,7 +618,7 @@ protected:
   {
     OutputFileTest::SetUp();
     // Larger than a pipe holds, so that a reader that goes away is found while writing.
-    vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 48000));
+    WriteAudioFile(PathOf("in.wav"), TestSignal(2, 48000));
     // The temporary files of the FIFOs' outputs go to this test's own folder.
     mTemporaries = PathOf("tmp");
     ASSERT_EQ(mkdir(mTemporaries.c_str(), 0777), 0);

@@ -29,7 +29,7 @@ protected:
   void SetUp() override
   {
     ScratchFolderTest::SetUp();
-    vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 4800));
+    WriteAudioFile(PathOf("in.wav"), TestSignal(2, 4800));
     // The reference: the same render into plain files. Oversampling makes the render read its
     // raw output back to line it up, so that path is taken too.
     const HostRun run = Render(PathOf("reference.wav"), PathOf("reference.bin"));
