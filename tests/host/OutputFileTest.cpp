@@ -74,54 +74,65 @@ protected:
 
 // A replaced file keeps its permission bits, and its owner and group when root replaces
 // another user's file; a new file gets the mode the file-creation mask gives.
-TEST_F(OutputFileTest, ReplacedFilesKeepTheirModeAndOwner)
+struct ReplacedFileCase
 {
-  const bool root = geteuid() == 0;
-  const struct
+  const char* mName;
+  mode_t mMode;     // of the existing file; 0: none there
+  bool mOtherOwner; // the existing file belongs to user and group 65534 (root only)
+  mode_t mUmask;
+  mode_t mExpected;
+};
+void PrintTo(const ReplacedFileCase& test, std::ostream* out)
+{
+  *out << test.mName;
+}
+
+class ReplacedFileTest : public OutputFileTest,
+                         public ::testing::WithParamInterface<ReplacedFileCase>
+{
+};
+
+TEST_P(ReplacedFileTest, KeepsItsModeAndOwner)
+{
+  const ReplacedFileCase& test = GetParam();
+  if (test.mOtherOwner && geteuid() != 0)
+    GTEST_SKIP() << "only root can give a file to another user";
+  const std::string out = PathOf("out.wav"), state = PathOf("state.bin");
+  for (const std::string& path : {out, state})
   {
-    const char* mName;
-    mode_t mMode;     // of the existing file; 0: none there
-    bool mOtherOwner; // the existing file belongs to user and group 65534 (root only)
-    mode_t mUmask;
-    mode_t mExpected;
-  } cases[] = {
-      {"group-readable", 0640, false, 022, 0640}, {"private", 0600, false, 022, 0600},
-      {"open to all", 0666, false, 077, 0666},    {"executable", 0754, false, 022, 0754},
-      {"another user's", 0640, true, 022, 0640},  {"new, mask 022", 0, false, 022, 0644},
-      {"new, mask 027", 0, false, 027, 0640},
-  };
-  for (const auto& test : cases)
-  {
-    if (test.mOtherOwner && !root) continue; // only root may give a file away
-    SCOPED_TRACE(test.mName);
-    const std::string out = PathOf("out.wav"), state = PathOf("state.bin");
-    for (const std::string& path : {out, state})
+    if (test.mMode == 0) continue;
+    WriteText(path, kOld);
+    ASSERT_EQ(chmod(path.c_str(), test.mMode), 0);
+    if (test.mOtherOwner)
     {
-      unlink(path.c_str());
-      if (test.mMode == 0) continue;
-      WriteText(path, kOld);
-      ASSERT_EQ(chmod(path.c_str(), test.mMode), 0);
-      if (test.mOtherOwner)
-      {
-        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
-      }
-    }
-    umask(test.mUmask);
-    const HostRun run = RunHost(Render(out, {"--save-state", state}));
-    umask(022);
-    ASSERT_EQ(run.mExitCode, 0) << run.mErr;
-    EXPECT_EQ(vunohost::ReadAudioFile(out).Frames(), 4800);
-    EXPECT_EQ(vunohost::ReadWholeFile(state, 1024).size(), 52u);
-    for (const std::string& path : {out, state})
-    {
-      SCOPED_TRACE(path);
-      const struct stat status = Status(path);
-      EXPECT_EQ(status.st_mode & 07777, test.mExpected);
-      EXPECT_EQ(status.st_uid, test.mOtherOwner ? 65534u : geteuid());
-      EXPECT_EQ(status.st_gid, test.mOtherOwner ? 65534u : getegid());
+      ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
     }
   }
+  umask(test.mUmask);
+  const HostRun run = RunHost(Render(out, {"--save-state", state}));
+  umask(022);
+  ASSERT_EQ(run.mExitCode, 0) << run.mErr;
+  EXPECT_EQ(vunohost::ReadAudioFile(out).Frames(), 4800);
+  EXPECT_EQ(vunohost::ReadWholeFile(state, 1024).size(), 52u);
+  for (const std::string& path : {out, state})
+  {
+    SCOPED_TRACE(path);
+    const struct stat status = Status(path);
+    EXPECT_EQ(status.st_mode & 07777, test.mExpected);
+    EXPECT_EQ(status.st_uid, test.mOtherOwner ? 65534u : geteuid());
+    EXPECT_EQ(status.st_gid, test.mOtherOwner ? 65534u : getegid());
+  }
 }
+
+const ReplacedFileCase kReplacedFileCases[] = {
+    {"GroupReadable", 0640, false, 022, 0640}, {"Private", 0600, false, 022, 0600},
+    {"OpenToAll", 0666, false, 077, 0666},     {"Executable", 0754, false, 022, 0754},
+    {"AnotherUsers", 0640, true, 022, 0640},   {"NewWithMask022", 0, false, 022, 0644},
+    {"NewWithMask027", 0, false, 027, 0640},
+};
+INSTANTIATE_TEST_SUITE_P(OutputFileTest, ReplacedFileTest, ::testing::ValuesIn(kReplacedFileCases),
+                         [](const ::testing::TestParamInfo<ReplacedFileCase>& testCase)
+                         { return testCase.param.mName; });
 
 // As a user who may not write them: a write-protected output is refused, naming it; a writable
 // one in a folder the user may not write is refused, naming the folder. Nothing changes.
