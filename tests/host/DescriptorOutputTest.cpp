@@ -285,8 +285,7 @@ TEST_F(DescriptorOutputTest, ASignalEndsTheWaitForAReaderThatDoesNotRead)
     int queued = 0;
     ASSERT_TRUE(WaitUntil([&] { return ioctl(ends[0], FIONREAD, &queued) == 0 && queued > 0; }));
     ASSERT_EQ(kill(host->Pid(), SIGTERM), 0);
-    const bool ended = WaitUntil([&] { return Exited(host->Pid()); }, std::chrono::seconds(5));
-    if (!ended) kill(host->Pid(), SIGKILL);
+    const bool ended = EndsWithin(host->Pid(), std::chrono::seconds(5));
     EXPECT_TRUE(ended) << "still writing 5 s after SIGTERM";
     const HostRun run = host->Wait();
     close(ends[0]);

@@ -182,6 +182,13 @@ bool Exited(pid_t pid)
   return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
+bool EndsWithin(pid_t pid, std::chrono::milliseconds bound)
+{
+  if (WaitUntil([pid] { return Exited(pid); }, bound)) return true;
+  kill(pid, SIGKILL);
+  return false;
+}
+
 HostRun RunHost(const std::vector<std::string>& arguments)
 {
   return HostProcess(arguments).Wait();

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "AudioFile.h"
+#include "WaitUntil.h"
 
 namespace vuno_test
 {
@@ -103,6 +105,10 @@ private:
 
 // True once the child has ended; it stays a zombie for HostProcess::Wait.
 bool Exited(pid_t pid);
+// Waits for the child to end (left a zombie for HostProcess::Wait) up to `bound`, and returns
+// whether it did; one that is still running then is killed (SIGKILL), so that a test fails
+// instead of hanging. Every test that waits for vuno-host to end by itself waits with this.
+bool EndsWithin(pid_t pid, std::chrono::milliseconds bound = kWaitBound);
 
 // Runs the vuno-host binary with the arguments and waits for it.
 HostRun RunHost(const std::vector<std::string>& arguments);

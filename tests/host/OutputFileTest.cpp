@@ -11,16 +11,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <thread>
 
-#include "../support/WaitUntil.h"
+#include "FifoReader.h"
 #include "HostErrors.h"
 #include "HostTestSupport.h"
 
@@ -576,49 +574,6 @@ TEST_F(OutputFileTest, OutputsThatLinksMakeOneFileAreRefused)
   }
 }
 
-// Reads a FIFO in the background: all of it, or its first `limit` bytes before it goes away.
-class FifoReader
-{
-public:
-  FifoReader(std::string path, size_t limit) : mPath(std::move(path)), mLimit(limit)
-  {
-    mThread = std::thread([this] { Collect(); });
-  }
-  ~FifoReader()
-  {
-    // A reader still waiting for a writer gets one that writes nothing.
-    if (!mDone)
-    {
-      const int unblock = open(mPath.c_str(), O_WRONLY | O_NONBLOCK);
-      if (unblock >= 0) close(unblock);
-    }
-    mThread.join();
-  }
-  bool Done() const { return mDone; }
-  size_t Bytes() const { return mBytes; }
-
-private:
-  void Collect()
-  {
-    const int descriptor = open(mPath.c_str(), O_RDONLY); // waits for the writer
-    char buffer[4096];
-    while (descriptor >= 0 && mBytes < mLimit)
-    {
-      const ssize_t got = read(descriptor, buffer, std::min(sizeof(buffer), mLimit - mBytes));
-      if (got <= 0) break;
-      mBytes += size_t(got);
-    }
-    if (descriptor >= 0) close(descriptor);
-    mDone = true;
-  }
-
-  std::string mPath;
-  size_t mLimit;
-  std::atomic<size_t> mBytes{0};
-  std::atomic<bool> mDone{false};
-  std::thread mThread;
-};
-
 // A FIFO with no reader holds the command at its end; a signal then, or a FIFO whose reader
 // goes away, fails the command: no existing file has been replaced, and the message says what
 // reached the FIFOs.
@@ -678,7 +633,11 @@ TEST_F(AllOrNothingTest, ASignalWhileAFifoHasNoReaderReplacesNothing)
     WriteText(out, kOld);
     const std::vector<std::string> before = Listing();
     std::optional<FifoReader> outReader;
-    if (test.mOutIsFifo) outReader.emplace(outFifo, SIZE_MAX);
+    if (test.mOutIsFifo)
+    {
+      outReader.emplace(outFifo);
+      ASSERT_TRUE(outReader->Opened());
+    }
     HostProcess host(Render(test.mOutIsFifo ? outFifo : out, {"--save-state", state}));
     // Rendered, and at the state's FIFO.
     ASSERT_TRUE(
@@ -706,6 +665,7 @@ TEST_F(AllOrNothingTest, AFifoWhoseReaderGoesAwayReplacesNothingAndSaysWhatItToo
   constexpr size_t kTaken = 1000;
   std::optional<FifoReader> reader;
   reader.emplace(outFifo, kTaken);
+  ASSERT_TRUE(reader->Opened());
   const HostRun run = RunHost(Render(outFifo, {"--save-state", state}));
   reader.reset();
   EXPECT_EQ(run.mExitCode, 1) << run.mErr;
