@@ -38,15 +38,7 @@ protected:
     mReference = vunohost::ReadAudioFile(PathOf("reference.wav"));
     mReferenceBytes = size_t(std::filesystem::file_size(PathOf("reference.wav")));
     mReferenceState = ReadAll(PathOf("ref.bin"));
-    // The temporary files of descriptor outputs go to this test's own folder.
-    mTemporaries = PathOf("tmp");
-    ASSERT_EQ(mkdir(mTemporaries.c_str(), 0777), 0);
-    setenv("TMPDIR", mTemporaries.c_str(), 1);
-  }
-  void TearDown() override
-  {
-    unsetenv("TMPDIR");
-    ScratchFolderTest::TearDown();
+    mTemporaries = UseOwnTemporaryFolder();
   }
 
   std::vector<std::string> Render(const std::string& out, std::vector<std::string> more = {})

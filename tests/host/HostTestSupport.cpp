@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,15 +37,19 @@ ScopedEnvironment::ScopedEnvironment(
 {
   for (const auto& [name, value] : variables)
   {
+    const char* before = std::getenv(name.c_str());
+    mBefore.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
     setenv(name.c_str(), value.c_str(), 1);
-    mNames.push_back(name);
   }
 }
 
 ScopedEnvironment::~ScopedEnvironment()
 {
-  for (const std::string& name : mNames)
-    unsetenv(name.c_str());
+  for (auto entry = mBefore.rbegin(); entry != mBefore.rend(); ++entry)
+    if (entry->second)
+      setenv(entry->first.c_str(), entry->second->c_str(), 1);
+    else
+      unsetenv(entry->first.c_str());
 }
 
 void ScratchFolderTest::SetUp()
@@ -56,8 +61,17 @@ void ScratchFolderTest::SetUp()
 
 void ScratchFolderTest::TearDown()
 {
+  mTemporaryFolder.reset();
   std::error_code ignored;
   if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ignored);
+}
+
+std::string ScratchFolderTest::UseOwnTemporaryFolder()
+{
+  const std::string folder = PathOf("tmp");
+  EXPECT_EQ(mkdir(folder.c_str(), 0777), 0) << folder;
+  mTemporaryFolder.emplace(std::vector<std::pair<std::string, std::string>>{{"TMPDIR", folder}});
+  return folder;
 }
 
 std::vector<std::string> NamesIn(const std::string& folder)

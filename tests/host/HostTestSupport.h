@@ -33,7 +33,7 @@ inline const char* FailingCallsPath()
 }
 
 // Environment variables for the processes a test starts while it lives (set in the test's
-// own process, which reads none of them), removed again afterwards.
+// own process, which reads none of them), as they were before again afterwards.
 class ScopedEnvironment
 {
 public:
@@ -43,7 +43,7 @@ public:
   ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
 private:
-  std::vector<std::string> mNames;
+  std::vector<std::pair<std::string, std::optional<std::string>>> mBefore;
 };
 
 // The names in a folder, sorted.
@@ -62,8 +62,13 @@ protected:
   std::string PathOf(const std::string& name) const { return mFolder + "/" + name; }
   // The names in the folder, sorted (temporary files of the host included).
   std::vector<std::string> Listing() const { return NamesIn(mFolder); }
+  // Makes the folder's "tmp" the host's temporary folder (TMPDIR) until the test ends, and
+  // returns its path: the temporary files of outputs that are written into rather than
+  // replaced (devices, FIFOs, descriptors) go there, where the test sees whether one stays.
+  std::string UseOwnTemporaryFolder();
 
   std::string mFolder;
+  std::optional<ScopedEnvironment> mTemporaryFolder;
 };
 
 // Decaying noise bursts every 2400 frames (transients with tails), deterministic, peaking

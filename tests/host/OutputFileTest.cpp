@@ -185,9 +185,8 @@ TEST_F(OutputFileTest, FilesTheUserMayNotWriteAreLeftAlone)
 TEST_F(OutputFileTest, AMissingTemporaryFolderIsNamed)
 {
   const std::string missing = PathOf("no-such-folder");
-  setenv("TMPDIR", missing.c_str(), 1);
+  const ScopedEnvironment missingFolder({{"TMPDIR", missing}});
   const HostRun run = RunHost(Render("/dev/null"));
-  unsetenv("TMPDIR");
   EXPECT_EQ(run.mExitCode, 1) << run.mErr;
   EXPECT_EQ(Lines(run.mErr),
             std::vector<std::string>{"vuno-host: error: cannot write /dev/null: cannot create a "
@@ -411,9 +410,7 @@ TEST_F(OutputFileTest, OnlyAFileThatReplacesAnotherIsSyncedFirst)
 // old files' other links keep the old contents, and no temporary file stays.
 TEST_F(OutputFileTest, ACommitThatFailsPutsBackWhatItHadPutInPlace)
 {
-  const std::string temporaries = PathOf("tmp");
-  ASSERT_EQ(mkdir(temporaries.c_str(), 0777), 0);
-  setenv("TMPDIR", temporaries.c_str(), 1);
+  const std::string temporaries = UseOwnTemporaryFolder();
   const std::string first = PathOf("first.txt"), second = PathOf("second.txt");
   const std::vector<uint8_t> fresh = {'n', 'e', 'w', '\n'};
   enum class First
@@ -516,7 +513,6 @@ TEST_F(OutputFileTest, ACommitThatFailsPutsBackWhatItHadPutInPlace)
       if (descriptor >= 0) close(descriptor);
       EXPECT_TRUE(std::filesystem::is_empty(temporaries));
     }
-  unsetenv("TMPDIR");
 }
 
 // Two outputs that a write would bring to one file, through dangling links, chains of links
@@ -585,19 +581,11 @@ protected:
     OutputFileTest::SetUp();
     // Larger than a pipe holds, so that a reader that goes away is found while writing.
     WriteAudioFile(PathOf("in.wav"), TestSignal(2, 48000));
-    // The temporary files of the FIFOs' outputs go to this test's own folder.
-    mTemporaries = PathOf("tmp");
-    ASSERT_EQ(mkdir(mTemporaries.c_str(), 0777), 0);
-    setenv("TMPDIR", mTemporaries.c_str(), 1);
+    mTemporaries = UseOwnTemporaryFolder();
     const HostRun reference = RunHost(Render(PathOf("reference.wav")));
     ASSERT_EQ(reference.mExitCode, 0) << reference.mErr;
     mOutBytes = size_t(Status(PathOf("reference.wav")).st_size);
     ASSERT_EQ(unlink(PathOf("reference.wav").c_str()), 0);
-  }
-  void TearDown() override
-  {
-    unsetenv("TMPDIR");
-    OutputFileTest::TearDown();
   }
   // A complete temporary file of OUT's beside it, or OUT replaced.
   bool OutFinished(pid_t host) const

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -61,19 +60,10 @@ TEST_F(OutputNodeTest, FifosGetTheFinishedFilesAndStayFifos)
   const std::string out = PathOf("out.fifo"), state = PathOf("state.fifo");
   ASSERT_EQ(mkfifo(out.c_str(), 0600), 0);
   ASSERT_EQ(mkfifo(state.c_str(), 0600), 0);
-  // The temporary files of a FIFO's output go to the temporary folder: this test's own.
-  const std::string temporaries = PathOf("tmp");
-  std::filesystem::create_directory(temporaries);
+  const std::string temporaries = UseOwnTemporaryFolder();
   FifoReader audioReader(out), stateReader(state);
   ASSERT_TRUE(audioReader.Opened() && stateReader.Opened());
-  const char* given = std::getenv("TMPDIR");
-  const std::string previous = given ? given : "";
-  setenv("TMPDIR", temporaries.c_str(), 1);
   const HostRun run = Render(out, state);
-  if (given)
-    setenv("TMPDIR", previous.c_str(), 1);
-  else
-    unsetenv("TMPDIR");
   const std::string audio = audioReader.Finish(), stateText = stateReader.Finish();
   EXPECT_EQ(run.mExitCode, 0) << run.mErr;
 
