@@ -112,7 +112,7 @@ private:
 bool Exited(pid_t pid);
 // Waits for the child to end (left a zombie for HostProcess::Wait) up to `bound`, and returns
 // whether it did; one that is still running then is killed (SIGKILL), so that a test fails
-// instead of hanging. Every test that waits for vuno-host to end by itself waits with this.
+// instead of hanging. The tests' one way of waiting for vuno-host to end by itself.
 bool EndsWithin(pid_t pid, std::chrono::milliseconds bound = kWaitBound);
 
 // Runs the vuno-host binary with the arguments and waits for it.
