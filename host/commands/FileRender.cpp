@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <optional>
 
+#include "AlignedOutput.h"
 #include "AudioFile.h"
+#include "BlockBuffers.h"
 #include "HostErrors.h"
 #include "Instance.h"
 #include "Interrupt.h"
@@ -18,8 +20,6 @@ namespace vunohost
 
 namespace
 {
-// Frames read from IN and written to OUT at a time.
-constexpr int kFileFrames = 65536;
 // How often, at most, the host gives the instance its timer wake-up during a render.
 constexpr auto kIdleInterval = std::chrono::milliseconds(20);
 
@@ -48,23 +48,6 @@ Automation Resolve(const Instance& instance, const ParameterChange& change)
   return {change.mFrame, parameter->mID, NormalizedValue(*parameter, change)};
 }
 
-// Buffers of one block for every channel, and the pointer arrays to them.
-struct BlockBuffers
-{
-  BlockBuffers(int channels, int frames)
-      : mData(size_t(channels), std::vector<float>(size_t(frames), 0.0f))
-  {
-    for (auto& channel : mData)
-      mPointers.push_back(channel.data());
-  }
-  void Clear(int frames)
-  {
-    for (auto& channel : mData)
-      std::fill(channel.begin(), channel.begin() + frames, 0.0f);
-  }
-  std::vector<std::vector<float>> mData;
-  std::vector<float*> mPointers;
-};
 } // namespace
 
 double RenderReport::RealTimeFactor() const
@@ -171,8 +154,6 @@ private:
   void RenderInput();
   int FillInput();
   void RenderBlock(int frames, bool fromInput);
-  void LineUpOutput(int64_t outStart);
-  void Write(AudioWriter& writer, const float* const* channels, int frames);
   std::vector<std::string> Warnings() const;
 
   const RenderRequest& mRequest;
@@ -183,28 +164,16 @@ private:
   const std::vector<Automation> mAutomation; // by frame
   size_t mNextChange = 0;
 
-  // The outputs: OUT's raw output (the frames before the first latency held back), OUT put
-  // together again where the raw output does not line up or needs the other container, and
-  // the saved state.
-  std::optional<PendingFile> mRawFile;
-  std::optional<AudioWriter> mRawWriter;
-  WavContainer mRawContainer = WavContainer::kWav;
-  std::optional<PendingFile> mAlignedFile;
+  // The outputs: OUT, lined up with IN (see AlignedOutput), and the saved state.
+  std::optional<AlignedOutput> mOutput;
   std::optional<PendingFile> mStateFile;
 
-  // Audio goes through the instance in host blocks but to and from the files in stretches of
-  // kFileFrames. With latency compensation OUT starts at the final latency's frame of the raw
-  // output: the frames before the latency reported after the first render call are held back
-  // instead of written, so that OUT needs no second pass whenever the latency stays as it was.
+  // Audio goes through the instance in host blocks but from IN in stretches of kFileFrames.
   BlockBuffers mInput;
-  BlockBuffers mOutput;
   const BlockBuffers mSilence;
   int mInputStart = 0, mInputEnd = 0; // the frames of mInput not yet rendered
   int64_t mInputRead = 0;             // frames taken from IN
   bool mInputEnded = false;
-  int mOutputEnd = 0;                        // the frames of mOutput not yet written
-  std::vector<std::vector<float>> mHeldBack; // raw frames before the skip
-  int64_t mSkip = 0;
   bool mFirstCall = true;
   int64_t mPosition = 0; // frames rendered
   int32_t mLatency = 0;  // after IN's last frame
@@ -218,18 +187,15 @@ FileRenderer::FileRenderer(const std::shared_ptr<Module>& module, const RenderRe
       mInstance(module, ComponentForChannels(*module, mChannels),
                 AAX_CSampleRate(mReader.SampleRate())),
       mAutomation(Resolved(mInstance, request.mChanges)), mInput(mChannels, kFileFrames),
-      mOutput(mChannels, kFileFrames), mSilence(mChannels, request.mBlockFrames),
-      mHeldBack(size_t(mChannels))
+      mSilence(mChannels, request.mBlockFrames)
 {
   if (request.mMasterBypass && mInstance.MasterBypassID().empty())
     throw HostError("the instance has no master bypass parameter");
   ApplyInitialSettings();
 
-  // The raw output's container is for the frames IN is expected to hold; where IN ends
-  // before, OUT may need the other one (see LineUpOutput).
-  mRawContainer = ContainerFor(mReader.Frames(), mChannels);
-  mRawFile.emplace(request.mOutputPath);
-  mRawWriter.emplace(*mRawFile, mReader.SampleRate(), mChannels, mReader.Frames());
+  // For the frames IN is expected to hold; where IN ends before, OUT may need another file.
+  mOutput.emplace(request.mOutputPath, mReader.SampleRate(), mChannels, mReader.Frames(),
+                  request.mOutputTap);
   if (!request.mSaveStatePath.empty()) mStateFile.emplace(request.mSaveStatePath);
 }
 
@@ -320,12 +286,11 @@ void FileRenderer::Render()
     while (mPosition < frames + mLatency)
       RenderBlock(int(std::min<int64_t>(frames + mLatency - mPosition, mRequest.mBlockFrames)),
                   false);
-  if (mOutputEnd > 0) Write(*mRawWriter, mOutput.mPointers.data(), mOutputEnd);
-  mRawWriter->Close();
+  mOutput->FinishRaw();
   mInstance.Idle();
 
   if (mStateFile) WriteBytes(*mStateFile, mInstance.SaveState());
-  LineUpOutput(shift ? mLatency : 0);
+  mOutput->LineUp(shift ? mLatency : 0, frames);
 }
 
 // IN's frames until it ends, whatever its header said.
@@ -381,44 +346,17 @@ void FileRenderer::RenderBlock(int frames, bool fromInput)
                           : mPosition + frames;
   const int count = int(end - mPosition);
 
-  if (mOutputEnd + count > kFileFrames)
-  {
-    Write(*mRawWriter, mOutput.mPointers.data(), mOutputEnd);
-    mOutputEnd = 0;
-  }
+  float* const* out = mOutput->Room(count);
   const float* in[2] = {};
-  float* out[2] = {};
   for (int c = 0; c < mChannels; ++c)
-  {
     in[c] =
         fromInput ? mInput.mData[size_t(c)].data() + mInputStart : mSilence.mData[size_t(c)].data();
-    out[c] = mOutput.mData[size_t(c)].data() + mOutputEnd;
-  }
   if (fromInput) mInputStart += count;
 
   mInstance.Render(in, out, count);
-  if (mFirstCall && mRequest.mCompensateLatency)
-  {
-    const int32_t latency = mInstance.Latency();
-    mSkip = latency > 0 && latency <= kFileFrames ? latency : 0;
-    for (auto& channel : mHeldBack)
-      channel.reserve(size_t(mSkip));
-  }
+  if (mFirstCall && mRequest.mCompensateLatency) mOutput->HoldBack(mInstance.Latency());
   mFirstCall = false;
-
-  int kept = count;
-  const int64_t held = int64_t(mHeldBack[0].size());
-  if (held < mSkip)
-  {
-    const int hold = int(std::min<int64_t>(mSkip - held, count));
-    for (int c = 0; c < mChannels; ++c)
-    {
-      mHeldBack[size_t(c)].insert(mHeldBack[size_t(c)].end(), out[c], out[c] + hold);
-      std::copy(out[c] + hold, out[c] + count, out[c]);
-    }
-    kept = count - hold;
-  }
-  mOutputEnd += kept;
+  mOutput->Keep(count);
 
   mPosition += count;
   const auto now = std::chrono::steady_clock::now();
@@ -427,51 +365,6 @@ void FileRenderer::RenderBlock(int frames, bool fromInput)
     mInstance.Idle();
     mLastIdle = now;
   }
-}
-
-// OUT is the raw output from `outStart` (the final latency) on, so that it lines up with IN,
-// in the container for IN's length. What was written starts at the frames held back; where the
-// latency changed since the first call, or IN ended before the length the raw output's
-// container was chosen for, OUT is put together again from the held-back frames and what was
-// written.
-void FileRenderer::LineUpOutput(int64_t outStart)
-{
-  const int64_t frames = mInputRead;
-  const int64_t held = int64_t(mHeldBack[0].size());
-  if (outStart == held && ContainerFor(frames, mChannels) == mRawContainer) return;
-
-  if (mRequest.mOutputTap) mRequest.mOutputTap->Start();
-  AudioReader rawReader(mRawFile->TemporaryPath(), mRawFile->ReadableDescriptor());
-  mAlignedFile.emplace(mRequest.mOutputPath);
-  AudioWriter alignedWriter(*mAlignedFile, mReader.SampleRate(), mChannels, frames);
-  int64_t copied = 0;
-  if (outStart < held)
-  {
-    const int count = int(std::min<int64_t>(held - outStart, frames));
-    float* from[2] = {};
-    for (int c = 0; c < mChannels; ++c)
-      from[c] = mHeldBack[size_t(c)].data() + outStart;
-    Write(alignedWriter, from, count);
-    copied = count;
-  }
-  else if (outStart > held)
-    rawReader.Seek(outStart - held);
-  while (copied < frames)
-  {
-    CheckInterrupt();
-    const int count = int(std::min<int64_t>(kFileFrames, frames - copied));
-    if (rawReader.Read(mOutput.mPointers.data(), count) != count)
-      throw HostError("cannot read back " + mRawFile->TemporaryPath());
-    Write(alignedWriter, mOutput.mPointers.data(), count);
-    copied += count;
-  }
-  alignedWriter.Close();
-}
-
-void FileRenderer::Write(AudioWriter& writer, const float* const* channels, int frames)
-{
-  writer.Write(channels, frames);
-  if (mRequest.mOutputTap) mRequest.mOutputTap->Take(channels, mChannels, frames);
 }
 
 // One line when IN ended before its header said, or held more than it said, or ended before
@@ -494,16 +387,15 @@ std::vector<std::string> FileRenderer::Warnings() const
 
 std::vector<PendingFile*> FileRenderer::Outputs()
 {
-  std::vector<PendingFile*> outputs;
-  for (std::optional<PendingFile>* file : {&mRawFile, &mAlignedFile, &mStateFile})
-    if (*file) outputs.push_back(&**file);
+  std::vector<PendingFile*> outputs = mOutput->Files();
+  if (mStateFile) outputs.push_back(&*mStateFile);
   outputs.insert(outputs.end(), mRequest.mCommitWith.begin(), mRequest.mCommitWith.end());
   return outputs;
 }
 
 RenderReport FileRenderer::Commit()
 {
-  std::vector<PendingFile*> outputs = {mAlignedFile ? &*mAlignedFile : &*mRawFile};
+  std::vector<PendingFile*> outputs = {&mOutput->Result()};
   if (mStateFile) outputs.push_back(&*mStateFile);
   outputs.insert(outputs.end(), mRequest.mCommitWith.begin(), mRequest.mCommitWith.end());
   PendingFile::CommitAll(outputs);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <optional>
 
 #include "Commands.h"
 #include "GivenDescriptors.h"
@@ -127,39 +128,45 @@ void PrintUnforeseen(const std::exception& error)
   PrintError(dynamic_cast<const std::bad_alloc*>(&error) ? "out of memory" : error.what());
 }
 
-int RunCommandLine(int argc, char** argv, const CommandSetup* setups, size_t count)
+// False, having said so, where the first word of the command line names no command: a
+// better message than CLI11's that a command is missing.
+bool CheckCommandName(int argc, char** argv, const std::vector<Command>& commands)
 {
-  CLI::App app{"vuno-host: a stand-in AAX host that loads the VUNO module and runs it.\n"
-               "Exit codes: 0 success, 1 a file, the audio or the module failed, 2 a usage error.",
-               "vuno-host"};
-  app.require_subcommand(1);
-
-  std::vector<Command> commands;
-  for (size_t i = 0; i < count; ++i)
-    commands.push_back(setups[i](app));
-  RefuseEmptyValues(app);
-
-  // A first word that names no command: say so, rather than that a command is missing.
-  if (argc > 1 && argv[1][0] != '-')
+  if (argc <= 1 || argv[1][0] == '-') return true;
+  std::string names;
+  bool known = false;
+  for (const Command& command : commands)
   {
-    std::string names;
-    bool known = false;
-    for (const Command& command : commands)
-    {
-      known = known || command.mApp->get_name() == argv[1];
-      names += (names.empty() ? "" : ", ") + command.mApp->get_name();
-    }
-    if (!known)
-    {
-      PrintError("no command is named \"" + std::string(argv[1]) + "\" (the commands are " + names +
-                 ")");
-      return kExitUsage;
-    }
+    known = known || command.mApp->get_name() == argv[1];
+    names += (names.empty() ? "" : ", ") + command.mApp->get_name();
   }
+  if (!known)
+    PrintError("no command is named \"" + std::string(argv[1]) + "\" (the commands are " + names +
+               ")");
+  return known;
+}
 
+// "vuno-host render": the command the parse got to, for pointing to its help.
+std::string ChosenCommandLine(const CLI::App& app)
+{
+  std::string line = "vuno-host";
+  for (const CLI::App* command = &app; command;)
+  {
+    const std::vector<CLI::App*> chosen = command->get_subcommands();
+    command = chosen.empty() ? nullptr : chosen.front();
+    if (command) line += " " + command->get_name();
+  }
+  return line;
+}
+
+// Parses the command line: nothing where a command is to run, else the exit code once the
+// help was printed or the usage error said.
+std::optional<int> ParseCommandLine(CLI::App& app, int argc, char** argv)
+{
   try
   {
     app.parse(argc, argv);
+    return std::nullopt;
   }
   catch (const CLI::ParseError& error)
   {
@@ -175,17 +182,14 @@ int RunCommandLine(int argc, char** argv, const CommandSetup* setups, size_t cou
         PrintError(failure.what());
         return kExitFailure;
       }
-    std::string help = "vuno-host";
-    for (const CLI::App* command = &app; command;)
-    {
-      const std::vector<CLI::App*> chosen = command->get_subcommands();
-      command = chosen.empty() ? nullptr : chosen.front();
-      if (command) help += " " + command->get_name();
-    }
-    PrintError(std::string(error.what()) + " (see " + help + " --help)");
+    PrintError(std::string(error.what()) + " (see " + ChosenCommandLine(app) + " --help)");
     return kExitUsage;
   }
+}
 
+// Runs the command the command line chose; its failure is one line and the exit code.
+int RunChosenCommand(const std::vector<Command>& commands)
+{
   try
   {
     for (const Command& command : commands)
@@ -208,6 +212,23 @@ int RunCommandLine(int argc, char** argv, const CommandSetup* setups, size_t cou
     PrintUnforeseen(error);
     return kExitFailure;
   }
+}
+
+int RunCommandLine(int argc, char** argv, const CommandSetup* setups, size_t count)
+{
+  CLI::App app{"vuno-host: a stand-in AAX host that loads the VUNO module and runs it.\n"
+               "Exit codes: 0 success, 1 a file, the audio or the module failed, 2 a usage error.",
+               "vuno-host"};
+  app.require_subcommand(1);
+
+  std::vector<Command> commands;
+  for (size_t i = 0; i < count; ++i)
+    commands.push_back(setups[i](app));
+  RefuseEmptyValues(app);
+
+  if (!CheckCommandName(argc, argv, commands)) return kExitUsage;
+  if (const std::optional<int> exitCode = ParseCommandLine(app, argc, argv)) return *exitCode;
+  return RunChosenCommand(commands);
 }
 } // namespace
 

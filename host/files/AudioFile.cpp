@@ -818,11 +818,4 @@ void WriteAudio(PendingFile& file, const AudioData& audio)
   writer.Close();
 }
 
-void WriteAudioFile(const std::string& path, const AudioData& audio)
-{
-  PendingFile file(path);
-  WriteAudio(file, audio);
-  file.Commit();
-}
-
 } // namespace vunohost

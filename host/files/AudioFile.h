@@ -155,7 +155,5 @@ AudioData ReadAudioFile(const std::string& path);
 // Writes a 32-bit float WAV (RF64 beyond 4 GiB) into a pending file, left to the caller to
 // commit. Throws HostError.
 void WriteAudio(PendingFile& file, const AudioData& audio);
-// The same through a pending file of its own, committed. Throws HostError.
-void WriteAudioFile(const std::string& path, const AudioData& audio);
 
 } // namespace vunohost

@@ -37,8 +37,8 @@ void WaitForRoom(int descriptor, const std::string& name)
 }
 } // namespace
 
-void WriteAll(int descriptor, const uint8_t* bytes, size_t size, const std::string& name,
-              uint64_t& done)
+void WriteAllPolling(int descriptor, const uint8_t* bytes, size_t size, const std::string& name,
+                     uint64_t& done)
 {
   struct stat status = {};
   if (fstat(descriptor, &status) != 0)
@@ -107,7 +107,7 @@ void CopyInto(int file, uint64_t size, int descriptor, const std::string& name, 
     if (got <= 0)
       throw HostError("cannot write " + name + ": its finished file cannot be read back (" +
                       (got < 0 ? std::strerror(errno) : "it is shorter") + ")");
-    WriteAll(descriptor, buffer.data(), size_t(got), name, done);
+    WriteAllPolling(descriptor, buffer.data(), size_t(got), name, done);
     offset += uint64_t(got);
   }
 }

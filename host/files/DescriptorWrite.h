@@ -12,13 +12,14 @@ namespace vunohost
 {
 
 // Writes all of the bytes into the descriptor, from its offset (or at its end in append
-// mode), counting in `done` the bytes it took. Throws HostError: "cannot write NAME: reason",
-// or the interrupt's text where a signal came while it waited.
-void WriteAll(int descriptor, const uint8_t* bytes, size_t size, const std::string& name,
-              uint64_t& done);
+// mode), waiting for room by poll (see above), counting in `done` the bytes it took. Throws
+// HostError: "cannot write NAME: reason", or the interrupt's text where a signal came while it
+// waited.
+void WriteAllPolling(int descriptor, const uint8_t* bytes, size_t size, const std::string& name,
+                     uint64_t& done);
 
-// Copies the first `size` bytes of a regular file into the descriptor as WriteAll writes them
-// (a pipe is spliced into, without copying). Throws HostError as WriteAll.
+// Copies the first `size` bytes of a regular file into the descriptor as WriteAllPolling writes
+// them (a pipe is spliced into, without copying). Throws HostError as WriteAllPolling.
 void CopyInto(int file, uint64_t size, int descriptor, const std::string& name, uint64_t& done);
 
 } // namespace vunohost

@@ -349,31 +349,10 @@ void PendingFile::CommitAll(const std::vector<PendingFile*>& files)
     for (PendingFile* file : files)
       file->Prepare();
     for (PendingFile* file : files)
-      if (!file->TakesBack())
-      {
-        if (file->mKind == Kind::kIntoDescriptor)
-        {
-          file->FeedInto(file->mOutputDescriptor);
-          continue;
-        }
-        const int destination =
-            OpenForWritingInto(file->mDestination, file->mIntoFifo, file->mIntoFile);
-        try
-        {
-          file->FeedInto(destination);
-        }
-        catch (...)
-        {
-          close(destination);
-          throw;
-        }
-        if (close(destination) != 0)
-          throw HostError("cannot write " + file->mDestination + ": " + SystemError());
-        file->mPlaced = Placed::kWritten;
-      }
+      if (!file->CanTakeBack()) file->FeedDestination();
     if (InterruptRequested()) throw HostError(InterruptText());
     for (PendingFile* file : files)
-      if (file->TakesBack())
+      if (file->CanTakeBack())
       {
         file->PutInPlace();
         placed.push_back(file);
@@ -383,18 +362,47 @@ void PendingFile::CommitAll(const std::vector<PendingFile*>& files)
   {
     for (auto file = placed.rbegin(); file != placed.rend(); ++file)
       (*file)->TakeBack();
-    std::string written;
-    for (const PendingFile* file : files)
-    {
-      const std::string text = file->WrittenText();
-      if (!text.empty()) written += (written.empty() ? "" : ", ") + text;
-    }
-    throw HostError(std::string(error.what()) +
-                    (written.empty() ? "; nothing was written" : "; what was written: " + written) +
-                    RemoveTemporaryNames(files));
+    const std::string written = WrittenSummary(files);
+    throw HostError(std::string(error.what()) + written + RemoveTemporaryNames(files));
   }
   for (PendingFile* file : files)
-    file->Finish();
+    file->RemoveReplacedFile();
+}
+
+// "; nothing was written", or "; what was written: " and what reached which destination.
+std::string PendingFile::WrittenSummary(const std::vector<PendingFile*>& files)
+{
+  std::string written;
+  for (const PendingFile* file : files)
+  {
+    const std::string text = file->WrittenText();
+    if (!text.empty()) written += (written.empty() ? "" : ", ") + text;
+  }
+  return written.empty() ? "; nothing was written" : "; what was written: " + written;
+}
+
+// What cannot be taken back, fed in full: a descriptor as it is, or a device or FIFO opened by
+// its path (waiting for a FIFO's reader).
+void PendingFile::FeedDestination()
+{
+  if (mKind == Kind::kIntoDescriptor)
+  {
+    FeedInto(mOutputDescriptor);
+    return;
+  }
+  const int destination = OpenForWritingInto(mDestination, mIntoFifo, mIntoFile);
+  try
+  {
+    FeedInto(destination);
+  }
+  catch (...)
+  {
+    close(destination);
+    throw;
+  }
+  if (close(destination) != 0)
+    throw HostError("cannot write " + mDestination + ": " + SystemError());
+  mPlaced = Placed::kWritten;
 }
 
 void PendingFile::Prepare()
@@ -444,7 +452,7 @@ void PendingFile::Prepare()
     throw HostError("cannot write " + mDestination + ": " + SystemError());
 }
 
-bool PendingFile::TakesBack() const
+bool PendingFile::CanTakeBack() const
 {
   return mKind == Kind::kReplace || (mKind == Kind::kIntoDescriptor && mGrowsOnly);
 }
@@ -452,55 +460,78 @@ bool PendingFile::TakesBack() const
 void PendingFile::PutInPlace()
 {
   if (mKind == Kind::kIntoDescriptor)
+    AppendToDescriptor();
+  else
+    RenameIntoPlace();
+}
+
+// Writes at the end of a descriptor's regular file, cut back to its size before where the
+// write fails part way.
+void PendingFile::AppendToDescriptor()
+{
+  try
   {
-    try
-    {
-      FeedInto(mOutputDescriptor);
-    }
-    catch (...)
-    {
-      TakeBack();
-      throw;
-    }
-    return;
+    FeedInto(mOutputDescriptor);
   }
+  catch (...)
+  {
+    TakeBack();
+    throw;
+  }
+}
+
+// Swaps the old file out where there is one, so that it can come back; else renames where
+// nothing may be replaced meanwhile; only where the file system has neither, a plain rename.
+void PendingFile::RenameIntoPlace()
+{
   // An exchange would put a directory where the temporary file was: never swap one.
   struct stat status;
   const bool exists = fstatat(mFolder, mName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && S_ISDIR(status.st_mode))
     throw HostError("cannot write " + mDestination + ": it is a directory");
   LinkIn();
-  const char* from = mTemporaryName.c_str();
-  const char* to = mName.c_str();
   int failure = ENOENT;
   if (exists)
   {
-    if (renameat2(mFolder, from, mFolder, to, RENAME_EXCHANGE) == 0)
+    failure = TryRename(RENAME_EXCHANGE, ENOENT);
+    // The temporary name holds the old file now, which no abrupt end may remove.
+    if (failure == 0)
     {
-      // The temporary name holds the old file now, which no abrupt end may remove.
-      mPlaced = Placed::kExchanged;
-      Forget();
+      MarkPlaced(Placed::kExchanged);
       return;
     }
-    failure = errno;
-    if (!RenameFlagsRefused(failure) && failure != ENOENT)
-      throw HostError("cannot write " + mDestination + ": " + std::strerror(failure));
   }
   if (failure == ENOENT)
   {
-    if (renameat2(mFolder, from, mFolder, to, RENAME_NOREPLACE) == 0)
+    failure = TryRename(RENAME_NOREPLACE, EEXIST);
+    if (failure == 0)
     {
-      mPlaced = Placed::kCreated;
-      Forget();
+      MarkPlaced(Placed::kCreated);
       return;
     }
-    failure = errno;
-    if (!RenameFlagsRefused(failure) && failure != EEXIST)
-      throw HostError("cannot write " + mDestination + ": " + std::strerror(failure));
   }
-  if (renameat(mFolder, from, mFolder, to) != 0)
+  if (renameat(mFolder, mTemporaryName.c_str(), mFolder, mName.c_str()) != 0)
     throw HostError("cannot write " + mDestination + ": " + SystemError());
-  mPlaced = exists || failure == EEXIST ? Placed::kReplaced : Placed::kCreated;
+  MarkPlaced(exists || failure == EEXIST ? Placed::kReplaced : Placed::kCreated);
+}
+
+// Renames the temporary name to the target's with `flags`: 0 once done, else the error of a
+// failure that a plainer rename may get round (flags the file system refuses, or `passable`,
+// the target found other than expected). Throws HostError for any other.
+int PendingFile::TryRename(unsigned flags, int passable)
+{
+  if (renameat2(mFolder, mTemporaryName.c_str(), mFolder, mName.c_str(), flags) == 0) return 0;
+  const int failure = errno;
+  if (!RenameFlagsRefused(failure) && failure != passable)
+    throw HostError("cannot write " + mDestination + ": " + std::strerror(failure));
+  return failure;
+}
+
+// Put in place, the temporary name is the destination's or the old file's: no abrupt end may
+// remove it.
+void PendingFile::MarkPlaced(Placed how)
+{
+  mPlaced = how;
   Forget();
 }
 
@@ -536,7 +567,8 @@ bool PendingFile::TakeBack()
   return true;
 }
 
-void PendingFile::Finish()
+// The old file, swapped out to the temporary name, goes once every output is in place.
+void PendingFile::RemoveReplacedFile()
 {
   if (mPlaced == Placed::kExchanged) unlinkat(mFolder, mTemporaryName.c_str(), 0); // the old file
 }

@@ -95,11 +95,17 @@ private:
   void Forget();
   bool Discard(); // removes a temporary name that holds no old file; false where it cannot
   void Prepare();
-  bool TakesBack() const; // its step can be undone
+  bool CanTakeBack() const; // its step can be undone
+  void FeedDestination();
   void PutInPlace();
+  void AppendToDescriptor();
+  void RenameIntoPlace();
+  int TryRename(unsigned flags, int passable);
+  void MarkPlaced(Placed how);
   void FeedInto(int destination);
   bool TakeBack(); // false where the step could not be undone
-  void Finish();
+  void RemoveReplacedFile();
+  static std::string WrittenSummary(const std::vector<PendingFile*>& files);
   std::string WrittenText() const; // "" when nothing of it was written
 
   std::string mDestination;

@@ -31,22 +31,14 @@ protected:
   void SetUp() override
   {
     ScratchFolderTest::SetUp();
-    vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 4800));
+    WriteAudioFile(PathOf("in.wav"), TestSignal(2, 4800));
     const HostRun run =
         RunHost(Render(PathOf("reference.wav"), {"--save-state", PathOf("ref.bin")}));
     ASSERT_EQ(run.mExitCode, 0) << run.mErr;
     mReference = vunohost::ReadAudioFile(PathOf("reference.wav"));
     mReferenceBytes = size_t(std::filesystem::file_size(PathOf("reference.wav")));
     mReferenceState = ReadAll(PathOf("ref.bin"));
-    // The temporary files of descriptor outputs go to this test's own folder.
-    mTemporaries = PathOf("tmp");
-    ASSERT_EQ(mkdir(mTemporaries.c_str(), 0777), 0);
-    setenv("TMPDIR", mTemporaries.c_str(), 1);
-  }
-  void TearDown() override
-  {
-    unsetenv("TMPDIR");
-    ScratchFolderTest::TearDown();
+    mTemporaries = UseOwnTemporaryFolder();
   }
 
   std::vector<std::string> Render(const std::string& out, std::vector<std::string> more = {})
@@ -267,7 +259,7 @@ TEST_F(DescriptorOutputTest, AnotherProcesssDescriptorOfADeletedFileIsWrittenInt
 TEST_F(DescriptorOutputTest, ASignalEndsTheWaitForAReaderThatDoesNotRead)
 {
   // More than a pipe or a socket holds.
-  vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 4 * 48000));
+  WriteAudioFile(PathOf("in.wav"), TestSignal(2, 4 * 48000));
   const HostRun reference = RunHost(Render(PathOf("reference.wav")));
   ASSERT_EQ(reference.mExitCode, 0) << reference.mErr;
   const size_t bytes = size_t(std::filesystem::file_size(PathOf("reference.wav")));
@@ -285,8 +277,7 @@ TEST_F(DescriptorOutputTest, ASignalEndsTheWaitForAReaderThatDoesNotRead)
     int queued = 0;
     ASSERT_TRUE(WaitUntil([&] { return ioctl(ends[0], FIONREAD, &queued) == 0 && queued > 0; }));
     ASSERT_EQ(kill(host->Pid(), SIGTERM), 0);
-    const bool ended = WaitUntil([&] { return Exited(host->Pid()); }, std::chrono::seconds(5));
-    if (!ended) kill(host->Pid(), SIGKILL);
+    const bool ended = EndsWithin(host->Pid(), std::chrono::seconds(5));
     EXPECT_TRUE(ended) << "still writing 5 s after SIGTERM";
     const HostRun run = host->Wait();
     close(ends[0]);

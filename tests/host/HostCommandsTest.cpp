@@ -12,11 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <thread>
 
 #include "DrumPattern.h"
+#include "FifoReader.h"
 #include "HostTestSupport.h"
-#include "WaitUntil.h"
 
 namespace vuno_test
 {
@@ -125,7 +124,7 @@ TEST_F(HostCommandsTest, InfoShowsBothComponentsAndTheSixHostParameters)
 
 TEST_F(HostCommandsTest, StateShowGivesGeometryAndValuesAndWarnsAboutAShortFile)
 {
-  vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(1, 2400));
+  WriteAudioFile(PathOf("in.wav"), TestSignal(1, 2400));
   const HostRun render =
       RunHost({"render", PathOf("in.wav"), PathOf("out.wav"), "--attack", "-3.5", "--bypass", "0",
                "--save-state", PathOf("state.bin"), "--module", ModulePath()});
@@ -303,41 +302,25 @@ TEST_F(HostCommandsTest, ADemoMeasuresWhatItRenderedWhereverOutputWavGoes)
     ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
     const std::string output = folder + "/output.wav";
     ASSERT_EQ(fifo ? mkfifo(output.c_str(), 0600) : symlink("/dev/null", output.c_str()), 0);
-    std::vector<uint8_t> got;
-    std::thread reader;
+    std::optional<FifoReader> reader;
     if (fifo)
-      reader = std::thread(
-          [&]
-          {
-            // Non-blocking until the host opens it, so that a host that never does ends the
-            // read.
-            const int descriptor = open(output.c_str(), O_RDONLY | O_NONBLOCK);
-            if (descriptor < 0) return;
-            uint8_t block[65536];
-            bool opened = false;
-            WaitUntil(
-                [&]
-                {
-                  const ssize_t count = read(descriptor, block, sizeof(block));
-                  if (count > 0) got.insert(got.end(), block, block + count);
-                  opened = opened || count > 0;
-                  return opened && count == 0;
-                });
-            close(descriptor);
-          });
+    {
+      reader.emplace(output);
+      ASSERT_TRUE(reader->Opened());
+    }
     HostProcess host({"demo", folder, "--module", ModulePath()});
-    if (reader.joinable()) reader.join();
     // A host that reads output.wav back waits for ever: the case fails instead of hanging.
-    const bool ended = WaitUntil([&] { return Exited(host.Pid()); });
-    if (!ended) kill(host.Pid(), SIGKILL);
+    const bool ended = EndsWithin(host.Pid());
     const HostRun run = host.Wait();
+    const std::string got = reader ? reader->Finish() : "";
     ASSERT_TRUE(ended) << "the demo did not end";
     EXPECT_EQ(run.mExitCode, 0) << run.mErr;
     EXPECT_EQ(run.mOut, reference.mOut.substr(0, reference.mOut.rfind("files in ")) + "files in " +
                             folder + "\n");
     if (fifo)
     {
-      EXPECT_TRUE(got == rendered) << got.size() << " bytes";
+      EXPECT_TRUE(std::vector<uint8_t>(got.begin(), got.end()) == rendered)
+          << got.size() << " bytes";
     }
     EXPECT_EQ(vunohost::ReadWholeFile(folder + "/input.wav", 1u << 24),
               vunohost::ReadWholeFile(PathOf("plain/input.wav"), 1u << 24));
@@ -391,8 +374,8 @@ TEST_F(HostCommandsTest, AFailedDemoLeavesNoFolderItMade)
 // Every bad request: its exit code, one error line naming the problem, and no file left behind.
 TEST_F(HostCommandsTest, BadInputGivesOneLineItsExitCodeAndNoFile)
 {
-  vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 2400));
-  vunohost::WriteAudioFile(PathOf("three.wav"), TestSignal(3, 2400));
+  WriteAudioFile(PathOf("in.wav"), TestSignal(2, 2400));
+  WriteAudioFile(PathOf("three.wav"), TestSignal(3, 2400));
   WriteFile("text.wav", "not audio at all\n");
   WriteFile("rate0.wav", WithSampleRate(vunohost::ReadWholeFile(PathOf("in.wav"), 1u << 20), 0));
   // Renders, as far as it goes, with a warning: an output that cannot be written is found

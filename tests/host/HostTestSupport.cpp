@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,15 +37,19 @@ ScopedEnvironment::ScopedEnvironment(
 {
   for (const auto& [name, value] : variables)
   {
+    const char* before = std::getenv(name.c_str());
+    mBefore.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
     setenv(name.c_str(), value.c_str(), 1);
-    mNames.push_back(name);
   }
 }
 
 ScopedEnvironment::~ScopedEnvironment()
 {
-  for (const std::string& name : mNames)
-    unsetenv(name.c_str());
+  for (auto entry = mBefore.rbegin(); entry != mBefore.rend(); ++entry)
+    if (entry->second)
+      setenv(entry->first.c_str(), entry->second->c_str(), 1);
+    else
+      unsetenv(entry->first.c_str());
 }
 
 void ScratchFolderTest::SetUp()
@@ -56,8 +61,17 @@ void ScratchFolderTest::SetUp()
 
 void ScratchFolderTest::TearDown()
 {
+  mTemporaryFolder.reset();
   std::error_code ignored;
   if (!mFolder.empty()) std::filesystem::remove_all(mFolder, ignored);
+}
+
+std::string ScratchFolderTest::UseOwnTemporaryFolder()
+{
+  const std::string folder = PathOf("tmp");
+  EXPECT_EQ(mkdir(folder.c_str(), 0777), 0) << folder;
+  mTemporaryFolder.emplace(std::vector<std::pair<std::string, std::string>>{{"TMPDIR", folder}});
+  return folder;
 }
 
 std::vector<std::string> NamesIn(const std::string& folder)
@@ -104,6 +118,13 @@ vunohost::AudioData TestSignal(int channels, int frames, int sampleRate)
           float(0.5 * envelope * (c == 0 ? noise : 0.6 * noise + 0.4 * tone));
   }
   return audio;
+}
+
+void WriteAudioFile(const std::string& path, const vunohost::AudioData& audio)
+{
+  vunohost::PendingFile file(path);
+  vunohost::WriteAudio(file, audio);
+  file.Commit();
 }
 
 HostProcess::HostProcess(const std::vector<std::string>& arguments)
@@ -173,6 +194,13 @@ bool Exited(pid_t pid)
 {
   siginfo_t info = {};
   return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+bool EndsWithin(pid_t pid, std::chrono::milliseconds bound)
+{
+  if (WaitUntil([pid] { return Exited(pid); }, bound)) return true;
+  kill(pid, SIGKILL);
+  return false;
 }
 
 HostRun RunHost(const std::vector<std::string>& arguments)

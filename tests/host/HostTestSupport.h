@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "AudioFile.h"
+#include "WaitUntil.h"
 
 namespace vuno_test
 {
@@ -31,7 +33,7 @@ inline const char* FailingCallsPath()
 }
 
 // Environment variables for the processes a test starts while it lives (set in the test's
-// own process, which reads none of them), removed again afterwards.
+// own process, which reads none of them), as they were before again afterwards.
 class ScopedEnvironment
 {
 public:
@@ -41,7 +43,7 @@ public:
   ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
 private:
-  std::vector<std::string> mNames;
+  std::vector<std::pair<std::string, std::optional<std::string>>> mBefore;
 };
 
 // The names in a folder, sorted.
@@ -60,13 +62,21 @@ protected:
   std::string PathOf(const std::string& name) const { return mFolder + "/" + name; }
   // The names in the folder, sorted (temporary files of the host included).
   std::vector<std::string> Listing() const { return NamesIn(mFolder); }
+  // Makes the folder's "tmp" the host's temporary folder (TMPDIR) until the test ends, and
+  // returns its path: the temporary files of outputs that are written into rather than
+  // replaced (devices, FIFOs, descriptors) go there, where the test sees whether one stays.
+  std::string UseOwnTemporaryFolder();
 
   std::string mFolder;
+  std::optional<ScopedEnvironment> mTemporaryFolder;
 };
 
 // Decaying noise bursts every 2400 frames (transients with tails), deterministic, peaking
 // near 0.5; the right channel differs from the left.
 vunohost::AudioData TestSignal(int channels, int frames, int sampleRate = 48000);
+// Writes the audio as vuno-host writes OUT, a 32-bit float WAV (RF64 beyond 4 GiB), in place at
+// once. Throws vunohost::HostError.
+void WriteAudioFile(const std::string& path, const vunohost::AudioData& audio);
 
 struct HostRun
 {
@@ -100,6 +110,10 @@ private:
 
 // True once the child has ended; it stays a zombie for HostProcess::Wait.
 bool Exited(pid_t pid);
+// Waits for the child to end (left a zombie for HostProcess::Wait) up to `bound`, and returns
+// whether it did; one that is still running then is killed (SIGKILL), so that a test fails
+// instead of hanging. The tests' one way of waiting for vuno-host to end by itself.
+bool EndsWithin(pid_t pid, std::chrono::milliseconds bound = kWaitBound);
 
 // Runs the vuno-host binary with the arguments and waits for it.
 HostRun RunHost(const std::vector<std::string>& arguments);
@@ -137,3 +151,9 @@ void PutInteger(std::string& bytes, uint64_t value, int width, bool bigEndian = 
 HostRun RunHostFedWith(const std::string& input, const std::vector<std::string>& arguments);
 
 } // namespace vuno_test
+
+// For the tests that still name the writer by the host's namespace.
+namespace vunohost
+{
+using vuno_test::WriteAudioFile;
+} // namespace vunohost

@@ -20,7 +20,7 @@ protected:
   void SetUp() override
   {
     ScratchFolderTest::SetUp();
-    vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 2400));
+    WriteAudioFile(PathOf("in.wav"), TestSignal(2, 2400));
   }
 
   // Runs the command with the module; expects one error line and exit code 2, and no file.

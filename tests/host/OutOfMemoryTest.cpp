@@ -26,7 +26,7 @@ TEST_F(OutOfMemoryTest, ACommandThatRunsOutOfMemorySaysSoInOneLine)
 #ifdef VUNO_TEST_SANITIZED
   GTEST_SKIP() << "a sanitizer's shadow memory does not fit under an address space limit";
 #endif
-  vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 96000));
+  WriteAudioFile(PathOf("in.wav"), TestSignal(2, 96000));
   const std::vector<std::string> before = Listing();
   int outOfMemory = 0, rendered = 0;
   for (rlim_t kib = 8 * 1024; kib <= 48 * 1024; kib += 512)

@@ -11,16 +11,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <thread>
 
-#include "../support/WaitUntil.h"
+#include "FifoReader.h"
 #include "HostErrors.h"
 #include "HostTestSupport.h"
 
@@ -38,7 +36,7 @@ protected:
   {
     ScratchFolderTest::SetUp();
     mUmask = umask(022);
-    vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 4800));
+    WriteAudioFile(PathOf("in.wav"), TestSignal(2, 4800));
   }
   void TearDown() override
   {
@@ -74,54 +72,65 @@ protected:
 
 // A replaced file keeps its permission bits, and its owner and group when root replaces
 // another user's file; a new file gets the mode the file-creation mask gives.
-TEST_F(OutputFileTest, ReplacedFilesKeepTheirModeAndOwner)
+struct ReplacedFileCase
 {
-  const bool root = geteuid() == 0;
-  const struct
+  const char* mName;
+  mode_t mMode;     // of the existing file; 0: none there
+  bool mOtherOwner; // the existing file belongs to user and group 65534 (root only)
+  mode_t mUmask;
+  mode_t mExpected;
+};
+void PrintTo(const ReplacedFileCase& test, std::ostream* out)
+{
+  *out << test.mName;
+}
+
+class ReplacedFileTest : public OutputFileTest,
+                         public ::testing::WithParamInterface<ReplacedFileCase>
+{
+};
+
+TEST_P(ReplacedFileTest, KeepsItsModeAndOwner)
+{
+  const ReplacedFileCase& test = GetParam();
+  if (test.mOtherOwner && geteuid() != 0)
+    GTEST_SKIP() << "only root can give a file to another user";
+  const std::string out = PathOf("out.wav"), state = PathOf("state.bin");
+  for (const std::string& path : {out, state})
   {
-    const char* mName;
-    mode_t mMode;     // of the existing file; 0: none there
-    bool mOtherOwner; // the existing file belongs to user and group 65534 (root only)
-    mode_t mUmask;
-    mode_t mExpected;
-  } cases[] = {
-      {"group-readable", 0640, false, 022, 0640}, {"private", 0600, false, 022, 0600},
-      {"open to all", 0666, false, 077, 0666},    {"executable", 0754, false, 022, 0754},
-      {"another user's", 0640, true, 022, 0640},  {"new, mask 022", 0, false, 022, 0644},
-      {"new, mask 027", 0, false, 027, 0640},
-  };
-  for (const auto& test : cases)
-  {
-    if (test.mOtherOwner && !root) continue; // only root may give a file away
-    SCOPED_TRACE(test.mName);
-    const std::string out = PathOf("out.wav"), state = PathOf("state.bin");
-    for (const std::string& path : {out, state})
+    if (test.mMode == 0) continue;
+    WriteText(path, kOld);
+    ASSERT_EQ(chmod(path.c_str(), test.mMode), 0);
+    if (test.mOtherOwner)
     {
-      unlink(path.c_str());
-      if (test.mMode == 0) continue;
-      WriteText(path, kOld);
-      ASSERT_EQ(chmod(path.c_str(), test.mMode), 0);
-      if (test.mOtherOwner)
-      {
-        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
-      }
-    }
-    umask(test.mUmask);
-    const HostRun run = RunHost(Render(out, {"--save-state", state}));
-    umask(022);
-    ASSERT_EQ(run.mExitCode, 0) << run.mErr;
-    EXPECT_EQ(vunohost::ReadAudioFile(out).Frames(), 4800);
-    EXPECT_EQ(vunohost::ReadWholeFile(state, 1024).size(), 52u);
-    for (const std::string& path : {out, state})
-    {
-      SCOPED_TRACE(path);
-      const struct stat status = Status(path);
-      EXPECT_EQ(status.st_mode & 07777, test.mExpected);
-      EXPECT_EQ(status.st_uid, test.mOtherOwner ? 65534u : geteuid());
-      EXPECT_EQ(status.st_gid, test.mOtherOwner ? 65534u : getegid());
+      ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
     }
   }
+  umask(test.mUmask);
+  const HostRun run = RunHost(Render(out, {"--save-state", state}));
+  umask(022);
+  ASSERT_EQ(run.mExitCode, 0) << run.mErr;
+  EXPECT_EQ(vunohost::ReadAudioFile(out).Frames(), 4800);
+  EXPECT_EQ(vunohost::ReadWholeFile(state, 1024).size(), 52u);
+  for (const std::string& path : {out, state})
+  {
+    SCOPED_TRACE(path);
+    const struct stat status = Status(path);
+    EXPECT_EQ(status.st_mode & 07777, test.mExpected);
+    EXPECT_EQ(status.st_uid, test.mOtherOwner ? 65534u : geteuid());
+    EXPECT_EQ(status.st_gid, test.mOtherOwner ? 65534u : getegid());
+  }
 }
+
+const ReplacedFileCase kReplacedFileCases[] = {
+    {"GroupReadable", 0640, false, 022, 0640}, {"Private", 0600, false, 022, 0600},
+    {"OpenToAll", 0666, false, 077, 0666},     {"Executable", 0754, false, 022, 0754},
+    {"AnotherUsers", 0640, true, 022, 0640},   {"NewWithMask022", 0, false, 022, 0644},
+    {"NewWithMask027", 0, false, 027, 0640},
+};
+INSTANTIATE_TEST_SUITE_P(OutputFileTest, ReplacedFileTest, ::testing::ValuesIn(kReplacedFileCases),
+                         [](const ::testing::TestParamInfo<ReplacedFileCase>& testCase)
+                         { return testCase.param.mName; });
 
 // As a user who may not write them: a write-protected output is refused, naming it; a writable
 // one in a folder the user may not write is refused, naming the folder. Nothing changes.
@@ -176,9 +185,8 @@ TEST_F(OutputFileTest, FilesTheUserMayNotWriteAreLeftAlone)
 TEST_F(OutputFileTest, AMissingTemporaryFolderIsNamed)
 {
   const std::string missing = PathOf("no-such-folder");
-  setenv("TMPDIR", missing.c_str(), 1);
+  const ScopedEnvironment missingFolder({{"TMPDIR", missing}});
   const HostRun run = RunHost(Render("/dev/null"));
-  unsetenv("TMPDIR");
   EXPECT_EQ(run.mExitCode, 1) << run.mErr;
   EXPECT_EQ(Lines(run.mErr),
             std::vector<std::string>{"vuno-host: error: cannot write /dev/null: cannot create a "
@@ -255,7 +263,7 @@ TEST_F(OutputFileTest, AnotherUsersFileInAStickyFolderIsRefusedBeforeTheWork)
 TEST_F(OutputFileTest, AFileSizeLimitOrAFullDiskFailsTheRenderWithNothingWritten)
 {
   // About 1.1 MB of output.
-  vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 3 * 48000));
+  WriteAudioFile(PathOf("in.wav"), TestSignal(2, 3 * 48000));
   const std::string small = PathOf("small");
   ASSERT_EQ(mkdir(small.c_str(), 0777), 0);
   std::string skipped;
@@ -402,9 +410,7 @@ TEST_F(OutputFileTest, OnlyAFileThatReplacesAnotherIsSyncedFirst)
 // old files' other links keep the old contents, and no temporary file stays.
 TEST_F(OutputFileTest, ACommitThatFailsPutsBackWhatItHadPutInPlace)
 {
-  const std::string temporaries = PathOf("tmp");
-  ASSERT_EQ(mkdir(temporaries.c_str(), 0777), 0);
-  setenv("TMPDIR", temporaries.c_str(), 1);
+  const std::string temporaries = UseOwnTemporaryFolder();
   const std::string first = PathOf("first.txt"), second = PathOf("second.txt");
   const std::vector<uint8_t> fresh = {'n', 'e', 'w', '\n'};
   enum class First
@@ -507,7 +513,6 @@ TEST_F(OutputFileTest, ACommitThatFailsPutsBackWhatItHadPutInPlace)
       if (descriptor >= 0) close(descriptor);
       EXPECT_TRUE(std::filesystem::is_empty(temporaries));
     }
-  unsetenv("TMPDIR");
 }
 
 // Two outputs that a write would bring to one file, through dangling links, chains of links
@@ -565,49 +570,6 @@ TEST_F(OutputFileTest, OutputsThatLinksMakeOneFileAreRefused)
   }
 }
 
-// Reads a FIFO in the background: all of it, or its first `limit` bytes before it goes away.
-class FifoReader
-{
-public:
-  FifoReader(std::string path, size_t limit) : mPath(std::move(path)), mLimit(limit)
-  {
-    mThread = std::thread([this] { Collect(); });
-  }
-  ~FifoReader()
-  {
-    // A reader still waiting for a writer gets one that writes nothing.
-    if (!mDone)
-    {
-      const int unblock = open(mPath.c_str(), O_WRONLY | O_NONBLOCK);
-      if (unblock >= 0) close(unblock);
-    }
-    mThread.join();
-  }
-  bool Done() const { return mDone; }
-  size_t Bytes() const { return mBytes; }
-
-private:
-  void Collect()
-  {
-    const int descriptor = open(mPath.c_str(), O_RDONLY); // waits for the writer
-    char buffer[4096];
-    while (descriptor >= 0 && mBytes < mLimit)
-    {
-      const ssize_t got = read(descriptor, buffer, std::min(sizeof(buffer), mLimit - mBytes));
-      if (got <= 0) break;
-      mBytes += size_t(got);
-    }
-    if (descriptor >= 0) close(descriptor);
-    mDone = true;
-  }
-
-  std::string mPath;
-  size_t mLimit;
-  std::atomic<size_t> mBytes{0};
-  std::atomic<bool> mDone{false};
-  std::thread mThread;
-};
-
 // A FIFO with no reader holds the command at its end; a signal then, or a FIFO whose reader
 // goes away, fails the command: no existing file has been replaced, and the message says what
 // reached the FIFOs.
@@ -618,20 +580,12 @@ protected:
   {
     OutputFileTest::SetUp();
     // Larger than a pipe holds, so that a reader that goes away is found while writing.
-    vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 48000));
-    // The temporary files of the FIFOs' outputs go to this test's own folder.
-    mTemporaries = PathOf("tmp");
-    ASSERT_EQ(mkdir(mTemporaries.c_str(), 0777), 0);
-    setenv("TMPDIR", mTemporaries.c_str(), 1);
+    WriteAudioFile(PathOf("in.wav"), TestSignal(2, 48000));
+    mTemporaries = UseOwnTemporaryFolder();
     const HostRun reference = RunHost(Render(PathOf("reference.wav")));
     ASSERT_EQ(reference.mExitCode, 0) << reference.mErr;
     mOutBytes = size_t(Status(PathOf("reference.wav")).st_size);
     ASSERT_EQ(unlink(PathOf("reference.wav").c_str()), 0);
-  }
-  void TearDown() override
-  {
-    unsetenv("TMPDIR");
-    OutputFileTest::TearDown();
   }
   // A complete temporary file of OUT's beside it, or OUT replaced.
   bool OutFinished(pid_t host) const
@@ -667,7 +621,11 @@ TEST_F(AllOrNothingTest, ASignalWhileAFifoHasNoReaderReplacesNothing)
     WriteText(out, kOld);
     const std::vector<std::string> before = Listing();
     std::optional<FifoReader> outReader;
-    if (test.mOutIsFifo) outReader.emplace(outFifo, SIZE_MAX);
+    if (test.mOutIsFifo)
+    {
+      outReader.emplace(outFifo);
+      ASSERT_TRUE(outReader->Opened());
+    }
     HostProcess host(Render(test.mOutIsFifo ? outFifo : out, {"--save-state", state}));
     // Rendered, and at the state's FIFO.
     ASSERT_TRUE(
@@ -695,6 +653,7 @@ TEST_F(AllOrNothingTest, AFifoWhoseReaderGoesAwayReplacesNothingAndSaysWhatItToo
   constexpr size_t kTaken = 1000;
   std::optional<FifoReader> reader;
   reader.emplace(outFifo, kTaken);
+  ASSERT_TRUE(reader->Opened());
   const HostRun run = RunHost(Render(outFifo, {"--save-state", state}));
   reader.reset();
   EXPECT_EQ(run.mExitCode, 1) << run.mErr;

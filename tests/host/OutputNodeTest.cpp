@@ -2,18 +2,14 @@
 // stays a FIFO; a symbolic link stays a link and the file it leads to is replaced.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
+#include "FifoReader.h"
 #include "HostTestSupport.h"
 
 namespace vuno_test
@@ -29,7 +25,7 @@ protected:
   void SetUp() override
   {
     ScratchFolderTest::SetUp();
-    vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 4800));
+    WriteAudioFile(PathOf("in.wav"), TestSignal(2, 4800));
     // The reference: the same render into plain files. Oversampling makes the render read its
     // raw output back to line it up, so that path is taken too.
     const HostRun run = Render(PathOf("reference.wav"), PathOf("reference.bin"));
@@ -59,67 +55,15 @@ protected:
   std::vector<uint8_t> mReferenceState;
 };
 
-// Collects what is written into a FIFO until Finish. It opens the FIFO at once, without
-// waiting for a writer, so it holds the FIFO itself even if its name is replaced.
-class FifoReader
-{
-public:
-  explicit FifoReader(const std::string& path)
-      : mDescriptor(open(path.c_str(), O_RDONLY | O_NONBLOCK)), mThread([this] { Collect(); })
-  {
-  }
-  ~FifoReader() { Finish(); }
-
-  // Once every writer is done: what they wrote.
-  std::string Finish()
-  {
-    mDone = true;
-    if (mThread.joinable()) mThread.join();
-    if (mDescriptor >= 0) close(mDescriptor);
-    mDescriptor = -1;
-    return mBytes;
-  }
-
-private:
-  void Collect()
-  {
-    if (mDescriptor < 0) return;
-    for (;;)
-    {
-      const bool finishing = mDone;
-      char buffer[1 << 16];
-      ssize_t got;
-      while ((got = read(mDescriptor, buffer, sizeof(buffer))) > 0)
-        mBytes.append(buffer, size_t(got));
-      if (finishing) return;
-      // Without a writer the FIFO reads as at its end at once: look again a little later.
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-
-  int mDescriptor;
-  std::atomic<bool> mDone{false};
-  std::string mBytes;
-  std::thread mThread;
-};
-
 TEST_F(OutputNodeTest, FifosGetTheFinishedFilesAndStayFifos)
 {
   const std::string out = PathOf("out.fifo"), state = PathOf("state.fifo");
   ASSERT_EQ(mkfifo(out.c_str(), 0600), 0);
   ASSERT_EQ(mkfifo(state.c_str(), 0600), 0);
-  // The temporary files of a FIFO's output go to the temporary folder: this test's own.
-  const std::string temporaries = PathOf("tmp");
-  std::filesystem::create_directory(temporaries);
-  const char* given = std::getenv("TMPDIR");
-  const std::string previous = given ? given : "";
-  setenv("TMPDIR", temporaries.c_str(), 1);
+  const std::string temporaries = UseOwnTemporaryFolder();
   FifoReader audioReader(out), stateReader(state);
+  ASSERT_TRUE(audioReader.Opened() && stateReader.Opened());
   const HostRun run = Render(out, state);
-  if (given)
-    setenv("TMPDIR", previous.c_str(), 1);
-  else
-    unsetenv("TMPDIR");
   const std::string audio = audioReader.Finish(), stateText = stateReader.Finish();
   EXPECT_EQ(run.mExitCode, 0) << run.mErr;
 

@@ -30,7 +30,7 @@ protected:
   std::string WriteInput(int channels, const std::string& name = "in.wav")
   {
     mInput = TestSignal(channels, kFrames);
-    vunohost::WriteAudioFile(PathOf(name), mInput);
+    WriteAudioFile(PathOf(name), mInput);
     return PathOf(name);
   }
 
@@ -147,7 +147,7 @@ TEST_F(RenderCommandTest, CompensationLinesTheOutputUpWithTheRawOneByTheFinalLat
 TEST_F(RenderCommandTest, CompensationOfAFileShorterThanTheLatency)
 {
   mInput = TestSignal(2, 40);
-  vunohost::WriteAudioFile(PathOf("in.wav"), mInput);
+  WriteAudioFile(PathOf("in.wav"), mInput);
   const AudioData aligned = Render("aligned.wav", {"--oversampling", "1"});
   ASSERT_EQ(aligned.Frames(), 40);
   EXPECT_LT(LargestDifference(aligned, mInput), 0.05);
@@ -236,7 +236,7 @@ TEST_F(RenderCommandTest, SavedStateRestoresTheSameRender)
 // plug-in, so that the saved state holds them, and the summary gives no speed.
 TEST_F(RenderCommandTest, AFileOfNoFramesStillTakesTheSettingsAtFrameZero)
 {
-  vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 0));
+  WriteAudioFile(PathOf("in.wav"), TestSignal(2, 0));
   const AudioData out = Render("out.wav", {"--attack", "6", "--oversampling", "1", "--set",
                                            "0:sustain=-3", "--save-state", PathOf("state.bin")});
   EXPECT_EQ(out.Frames(), 0);
@@ -382,7 +382,7 @@ TEST_F(RenderCommandTest, ASignalDuringARenderLeavesNoFile)
   // the pipe holds whole: once the host has made its outputs, the render is under way and
   // waits for the rest when the signal comes. (Feeding it more would make the test wait for
   // the render of what it fed, which a sanitizer's build takes long over.)
-  vunohost::WriteAudioFile(PathOf("source.wav"), TestSignal(1, 20 * 48000));
+  WriteAudioFile(PathOf("source.wav"), TestSignal(1, 20 * 48000));
   const std::vector<uint8_t> bytes = vunohost::ReadWholeFile(PathOf("source.wav"), 1u << 24);
   const size_t kFirstPart = 200000;
   const std::vector<std::string> before = Listing();

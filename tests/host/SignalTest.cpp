@@ -37,7 +37,7 @@ class SignalTest : public ScratchFolderTest
 // the render goes on once the test has written the state.
 TEST_F(SignalTest, ASignalIgnoredAtStartStaysIgnoredTheOthersStopTheRender)
 {
-  vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, kFrames));
+  WriteAudioFile(PathOf("in.wav"), TestSignal(2, kFrames));
   const HostRun saved = RunHost({"render", PathOf("in.wav"), PathOf("plain.wav"), "--attack", "6",
                                  "--save-state", PathOf("state.bin"), "--module", ModulePath()});
   ASSERT_EQ(saved.mExitCode, 0) << saved.mErr;
@@ -138,7 +138,7 @@ bool WaitsForInput(pid_t host, int pipeWriteEnd)
 // arrives. Every signal whose default action ends a process is caught; none leaves a file.
 TEST_F(SignalTest, EverySignalThatWouldEndTheProcessLeavesNoTemporaryFile)
 {
-  vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 4 * 48000));
+  WriteAudioFile(PathOf("in.wav"), TestSignal(2, 4 * 48000));
   const std::vector<uint8_t> in = vunohost::ReadWholeFile(PathOf("in.wav"), 1 << 22);
   // The header and blocks enough for the host to have made its outputs and rendered some; a
   // pipe made large enough takes them at once.

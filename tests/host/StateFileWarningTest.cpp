@@ -31,8 +31,8 @@ protected:
 
 TEST_F(StateFileWarningTest, RenderAndStateShowWarnAlikeAboutAFileThatIsNoState)
 {
-  vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 2400));
-  vunohost::WriteAudioFile(PathOf("song.wav"), TestSignal(1, 100));
+  WriteAudioFile(PathOf("in.wav"), TestSignal(2, 2400));
+  WriteAudioFile(PathOf("song.wav"), TestSignal(1, 100));
   const size_t songBytes = vunohost::ReadWholeFile(PathOf("song.wav"), 1u << 20).size();
   WriteFile("short.bin", std::string(20, '\0'));
   WriteFile("empty.bin", "");

@@ -33,7 +33,7 @@ protected:
   void SetUp() override
   {
     ScratchFolderTest::SetUp();
-    vunohost::WriteAudioFile(PathOf("source.wav"), TestSignal(1, 20 * 48000));
+    WriteAudioFile(PathOf("source.wav"), TestSignal(1, 20 * 48000));
     mBytes = vunohost::ReadWholeFile(PathOf("source.wav"), 1u << 24);
     ASSERT_EQ(unlink(PathOf("source.wav").c_str()), 0);
   }
