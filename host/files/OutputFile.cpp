@@ -22,17 +22,14 @@
 #include "HostErrors.h"
 #include "Interrupt.h"
 #include "OutputPath.h"
+#include "SystemError.h"
+#include "TemporaryFolder.h"
 
 namespace vunohost
 {
 
 namespace
 {
-std::string SystemError()
-{
-  return std::strerror(errno);
-}
-
 // The process's file-creation mask, for giving a temporary file the mode a new file gets.
 mode_t CurrentUmask()
 {
@@ -131,15 +128,6 @@ std::string DescriptorPath(int descriptor)
 
 // The system's folder for temporary files (TMPDIR, else /tmp), without a slash at its end
 // (but "/"), and how a message names it.
-std::pair<std::string, std::string> TemporaryFolder()
-{
-  const char* variable = std::getenv("TMPDIR");
-  if (!variable || !*variable) return {"/tmp", "/tmp"};
-  std::string folder = variable;
-  while (folder.size() > 1 && folder.back() == '/')
-    folder.pop_back();
-  return {folder, "TMPDIR (" + std::string(variable) + ")"};
-}
 } // namespace
 
 PendingFile::PendingFile(const std::string& destination)
@@ -228,15 +216,10 @@ void PendingFile::CreateInFolder(const std::string& folder)
 // The commit copies the file into its destination: it never needs a name.
 void PendingFile::CreateInTemporaryFolder()
 {
-  const auto [folder, name] = TemporaryFolder();
-  mTemporaryPlace = "a temporary file in " + name;
-  mDescriptor = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (mDescriptor < 0)
-  {
-    std::string pattern = (folder == "/" ? "" : folder) + "/vuno-host-XXXXXX";
-    mDescriptor = mkostemp(pattern.data(), O_CLOEXEC);
-    if (mDescriptor >= 0) unlink(pattern.c_str());
-  }
+  const TemporaryFolder folder = FindTemporaryFolder();
+  mTemporaryPlace =
+      "a temporary file in " + (folder.mGiven ? "TMPDIR (" + folder.mVariable + ")" : folder.mPath);
+  mDescriptor = UnnamedFileIn(folder.mPath);
   if (mDescriptor < 0)
     throw HostError("cannot write " + mDestination + ": cannot create " + mTemporaryPlace + " (" +
                     SystemError() + ")");

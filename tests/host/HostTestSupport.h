@@ -151,9 +151,3 @@ void PutInteger(std::string& bytes, uint64_t value, int width, bool bigEndian = 
 HostRun RunHostFedWith(const std::string& input, const std::vector<std::string>& arguments);
 
 } // namespace vuno_test
-
-// For the tests that still name the writer by the host's namespace.
-namespace vunohost
-{
-using vuno_test::WriteAudioFile;
-} // namespace vunohost

@@ -55,15 +55,7 @@ std::vector<std::string> HostLines(const HostRun& run, const std::string& in)
 // Waits for the host at most 5 s, then kills it: a host that hangs fails the case.
 HostRun WaitBounded(HostProcess& host)
 {
-  bool ended = false;
-  for (int i = 0; i < 500 && !ended; ++i)
-  {
-    siginfo_t info{};
-    ended = waitid(P_PID, id_t(host.Pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-            info.si_pid == host.Pid();
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (!ended) kill(host.Pid(), SIGKILL);
+  const bool ended = EndsWithin(host.Pid(), std::chrono::seconds(5));
   HostRun run = host.Wait();
   if (!ended) run.mErr += "(still running after 5 s)\n";
   return run;
@@ -595,7 +587,7 @@ TEST_F(InputFormatTest, OnlyInIsRead)
 // again); one of the host's own (close-on-exec) is no input.
 TEST_F(InputFormatTest, ADescriptorIsReadThroughItself)
 {
-  vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, kFrames));
+  WriteAudioFile(PathOf("in.wav"), TestSignal(2, kFrames));
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
   HostProcess host(Render("/dev/stdin", PathOf("out.wav")), std::function<void()>(), pair[0]);

@@ -437,7 +437,7 @@ TEST_F(InputStreamTest, AStreamLongerThanItsPlaceholderIsReadToItsEnd)
 // exit code 1, no file.
 TEST_F(InputStreamTest, ASignalEndsEveryWaitForAnInput)
 {
-  vunohost::WriteAudioFile(PathOf("in.wav"), TestSignal(2, 4800));
+  WriteAudioFile(PathOf("in.wav"), TestSignal(2, 4800));
   const std::string wav = FileBytes(PathOf("in.wav"));
   ASSERT_EQ(mkfifo(PathOf("in.fifo").c_str(), 0600), 0);
   const std::vector<std::string> before = Listing();

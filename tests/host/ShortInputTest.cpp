@@ -135,7 +135,7 @@ TEST_P(ShortInputCaseTest, IsRenderedAsFarAsItGoes)
     }
 
     // The reference: just the frames held, from a plain file.
-    vunohost::WriteAudioFile(PathOf("held.wav"), held);
+    WriteAudioFile(PathOf("held.wav"), held);
     std::vector<std::string> arguments = {"render", PathOf("held.wav"), PathOf("reference.wav")};
     arguments.insert(arguments.end(), options.begin(), options.end());
     const HostRun reference = RunHost(arguments);
