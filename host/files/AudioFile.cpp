@@ -144,6 +144,29 @@ namespace
 {
 constexpr int kWavePcm = 1, kWaveFloat = 3, kWaveAlaw = 6, kWaveUlaw = 7;
 
+// libsndfile's encoding of integer samples of `bytes` bytes (`eightBit` for one byte, signed
+// or not as the container says); 0 for another size.
+int IntegerEncoding(int bytes, int eightBit)
+{
+  return bytes == 1   ? eightBit
+         : bytes == 2 ? SF_FORMAT_PCM_16
+         : bytes == 3 ? SF_FORMAT_PCM_24
+         : bytes == 4 ? SF_FORMAT_PCM_32
+                      : 0;
+}
+
+// The same for float samples; 0 for a size other than 4 or 8 bytes.
+int FloatEncoding(int bytes)
+{
+  return bytes == 4 ? SF_FORMAT_FLOAT : bytes == 8 ? SF_FORMAT_DOUBLE : 0;
+}
+
+// Channels and a rate libsndfile can be given: it refuses the rest in words of its own.
+bool UsableFormat(const WavHeader& data)
+{
+  return data.mChannels > 0 && data.mSampleRate != 0 && data.mSampleRate <= INT_MAX;
+}
+
 // The libsndfile encoding of a WAV or RF64 file's data that libsndfile reads the same as raw
 // audio, in order; 0 for every other (compressed, or a frame size that is not the samples').
 int InOrderEncoding(const WavHeader& header)
@@ -153,13 +176,9 @@ int InOrderEncoding(const WavHeader& header)
   switch (header.mFormatTag)
   {
   case kWavePcm:
-    return bytes == 1   ? SF_FORMAT_PCM_U8
-           : bytes == 2 ? SF_FORMAT_PCM_16
-           : bytes == 3 ? SF_FORMAT_PCM_24
-           : bytes == 4 ? SF_FORMAT_PCM_32
-                        : 0;
+    return IntegerEncoding(bytes, SF_FORMAT_PCM_U8);
   case kWaveFloat:
-    return bytes == 4 ? SF_FORMAT_FLOAT : bytes == 8 ? SF_FORMAT_DOUBLE : 0;
+    return FloatEncoding(bytes);
   case kWaveAlaw:
     return bytes == 1 ? SF_FORMAT_ALAW : 0;
   case kWaveUlaw:
@@ -167,6 +186,53 @@ int InOrderEncoding(const WavHeader& header)
   default:
     return 0;
   }
+}
+
+// The same for an AU header's encoding, with its byte order; 0 for every other.
+int InOrderEncoding(const AuHeader& header)
+{
+  const int formats[] = {0,
+                         SF_FORMAT_ULAW,
+                         SF_FORMAT_PCM_S8,
+                         SF_FORMAT_PCM_16,
+                         SF_FORMAT_PCM_24,
+                         SF_FORMAT_PCM_32,
+                         SF_FORMAT_FLOAT,
+                         SF_FORMAT_DOUBLE};
+  const int format = header.mEncoding == 27 ? SF_FORMAT_ALAW
+                     : header.mEncoding < 8 ? formats[header.mEncoding]
+                                            : 0;
+  if (format == 0 || !UsableFormat(header.mData)) return 0;
+  return format | (header.mBigEndian ? SF_ENDIAN_BIG : SF_ENDIAN_LITTLE);
+}
+
+// The same for an AIFF or AIFF-C header's sample format and compression type; 0 for every
+// other (and for sound data that does not start at once, or has no bytes).
+int InOrderEncoding(const AiffHeader& header)
+{
+  const WavHeader& data = header.mData;
+  const int bytes = (data.mBitsPerSample + 7) / 8;
+  if (!UsableFormat(data) || data.mDataBytes == 0) return 0;
+  const auto is = [&header](const char* type)
+  { return std::memcmp(header.mCompression, type, 4) == 0; };
+  const int pcm = IntegerEncoding(bytes, SF_FORMAT_PCM_S8);
+  if ((is("NONE") || is("twos")) && pcm != 0) return pcm | SF_ENDIAN_BIG;
+  if (is("sowt") && pcm != 0) return pcm | SF_ENDIAN_LITTLE;
+  if ((is("fl32") || is("FL32")) && bytes == 4) return SF_FORMAT_FLOAT | SF_ENDIAN_BIG;
+  if ((is("fl64") || is("FL64")) && bytes == 8) return SF_FORMAT_DOUBLE | SF_ENDIAN_BIG;
+  return 0;
+}
+
+// The same for a CAF header's linear PCM or float; 0 for every other.
+int InOrderEncoding(const CafHeader& header)
+{
+  const WavHeader& data = header.mData;
+  const int bytes = (data.mBitsPerSample + 7) / 8;
+  if (!UsableFormat(data) || data.mBlockAlign != bytes * data.mChannels) return 0;
+  const int format =
+      header.mFloat ? FloatEncoding(bytes) : IntegerEncoding(bytes, SF_FORMAT_PCM_S8);
+  if (format == 0) return 0;
+  return format | (header.mLittleEndian ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG);
 }
 
 // libsndfile looks for a Mac resource fork beside an input it does not know at once (an MP3
@@ -187,69 +253,6 @@ SNDFILE* OpenWithoutResourceFork(SF_VIRTUAL_IO* io, SF_INFO* info, void* user)
   }
   if (saved >= 0) close(saved);
   return file;
-}
-
-// The same for an AU header's encoding, with its byte order; 0 for every other.
-int InOrderEncoding(const AuHeader& header)
-{
-  const int formats[] = {0,
-                         SF_FORMAT_ULAW,
-                         SF_FORMAT_PCM_S8,
-                         SF_FORMAT_PCM_16,
-                         SF_FORMAT_PCM_24,
-                         SF_FORMAT_PCM_32,
-                         SF_FORMAT_FLOAT,
-                         SF_FORMAT_DOUBLE};
-  const int format = header.mEncoding == 27 ? SF_FORMAT_ALAW
-                     : header.mEncoding < 8 ? formats[header.mEncoding]
-                                            : 0;
-  if (format == 0 || header.mData.mChannels <= 0 || header.mData.mSampleRate == 0 ||
-      header.mData.mSampleRate > INT_MAX)
-    return 0;
-  return format | (header.mBigEndian ? SF_ENDIAN_BIG : SF_ENDIAN_LITTLE);
-}
-
-// The same for an AIFF or AIFF-C header's sample format and compression type; 0 for every
-// other (and for sound data that does not start at once, or has no bytes).
-int InOrderEncoding(const AiffHeader& header)
-{
-  const WavHeader& data = header.mData;
-  const int bytes = (data.mBitsPerSample + 7) / 8;
-  if (data.mChannels <= 0 || data.mSampleRate == 0 || data.mSampleRate > INT_MAX ||
-      data.mDataBytes == 0)
-    return 0;
-  const auto is = [&header](const char* type)
-  { return std::memcmp(header.mCompression, type, 4) == 0; };
-  const int pcm = bytes == 1   ? SF_FORMAT_PCM_S8
-                  : bytes == 2 ? SF_FORMAT_PCM_16
-                  : bytes == 3 ? SF_FORMAT_PCM_24
-                  : bytes == 4 ? SF_FORMAT_PCM_32
-                               : 0;
-  if ((is("NONE") || is("twos")) && pcm != 0) return pcm | SF_ENDIAN_BIG;
-  if (is("sowt") && pcm != 0) return pcm | SF_ENDIAN_LITTLE;
-  if ((is("fl32") || is("FL32")) && bytes == 4) return SF_FORMAT_FLOAT | SF_ENDIAN_BIG;
-  if ((is("fl64") || is("FL64")) && bytes == 8) return SF_FORMAT_DOUBLE | SF_ENDIAN_BIG;
-  return 0;
-}
-
-// The same for a CAF header's linear PCM or float; 0 for every other.
-int InOrderEncoding(const CafHeader& header)
-{
-  const WavHeader& data = header.mData;
-  const int bytes = (data.mBitsPerSample + 7) / 8;
-  if (data.mChannels <= 0 || data.mSampleRate == 0 || data.mSampleRate > INT_MAX ||
-      data.mBlockAlign != bytes * data.mChannels)
-    return 0;
-  const int format = header.mFloat ? (bytes == 4   ? SF_FORMAT_FLOAT
-                                      : bytes == 8 ? SF_FORMAT_DOUBLE
-                                                   : 0)
-                     : bytes == 1  ? SF_FORMAT_PCM_S8
-                     : bytes == 2  ? SF_FORMAT_PCM_16
-                     : bytes == 3  ? SF_FORMAT_PCM_24
-                     : bytes == 4  ? SF_FORMAT_PCM_32
-                                   : 0;
-  if (format == 0) return 0;
-  return format | (header.mLittleEndian ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG);
 }
 
 bool StartsWithId3(InputStream& input)
@@ -395,10 +398,11 @@ void AudioReader::OpenInOrder(const WavHeader& header, int encoding)
   mChannels = info.channels;
   mInOrder = true;
 
-  const std::optional<int64_t> held =
-      mInput->IsSeekable()
-          ? std::optional<int64_t>(int64_t(header.mHeldDataBytes / uint64_t(header.mBlockAlign)))
-          : std::nullopt;
+  // What a file holds from the audio data's start on, in whole frames.
+  std::optional<int64_t> held;
+  if (const std::optional<uint64_t> size = mInput->Size())
+    held = int64_t((*size > header.mDataOffset ? *size - header.mDataOffset : 0) /
+                   uint64_t(header.mBlockAlign));
   if (header.mDataSizeKnown)
   {
     mClaimedFrames = header.ClaimedFrames();

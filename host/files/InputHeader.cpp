@@ -121,7 +121,6 @@ std::optional<WavHeader> ReadWavHeader(InputStream& input)
     {
       if (!haveFormat) return std::nullopt;
       header.mDataOffset = body;
-      if (input.Size()) header.mHeldDataBytes = *input.Size() > body ? *input.Size() - body : 0;
       if (rf64 && size == kOpenSize && longDataBytes)
       {
         // A 64-bit size left open, or one past any file's (it would be negative as a count).
@@ -177,7 +176,6 @@ std::optional<WavHeader> ReadW64Header(InputStream& input)
       if (!haveFormat) return std::nullopt;
       header.mDataOffset = body;
       header.mDataBytes = size - kChunkHead;
-      if (input.Size()) header.mHeldDataBytes = *input.Size() > body ? *input.Size() - body : 0;
       return header;
     }
     offset += (size + 7) / 8 * 8; // chunks are padded to 8 bytes
@@ -229,9 +227,6 @@ std::optional<CafHeader> ReadCafHeader(InputStream& input)
       data.mDataOffset = body + 4; // past the edit count
       data.mDataSizeKnown = size != ~uint64_t(0);
       data.mDataBytes = data.mDataSizeKnown && size >= 4 ? size - 4 : 0;
-      if (input.Size())
-        data.mHeldDataBytes =
-            *input.Size() > data.mDataOffset ? *input.Size() - data.mDataOffset : 0;
       return header;
     }
     if (size > (uint64_t(1) << 62)) return std::nullopt;
@@ -262,8 +257,6 @@ std::optional<AuHeader> ReadAuHeader(InputStream& input)
   data.mBlockAlign = bytesPerSample * data.mChannels;
   data.mBitsPerSample = bytesPerSample * 8;
   if (data.mDataOffset < sizeof(bytes)) return std::nullopt;
-  if (input.Size())
-    data.mHeldDataBytes = *input.Size() > data.mDataOffset ? *input.Size() - data.mDataOffset : 0;
   data.mDataSizeKnown = size != kOpenSize;
   data.mDataBytes = data.mDataSizeKnown ? size : 0;
   return header;
@@ -318,9 +311,6 @@ std::optional<AiffHeader> ReadAiffHeader(InputStream& input)
       const uint64_t skip = BigEndian(sound, 4);
       data.mDataOffset = body + sizeof(sound) + skip;
       data.mDataBytes = size >= 8 + skip ? size - 8 - skip : 0;
-      if (input.Size())
-        data.mHeldDataBytes =
-            *input.Size() > data.mDataOffset ? *input.Size() - data.mDataOffset : 0;
       data.mDataSizeKnown = !(length && length->mPlaceholder);
       return header;
     }

@@ -17,13 +17,12 @@ struct WavHeader
 {
   uint32_t mSampleRate = 0;
   int mChannels = 0;
-  int mBlockAlign = 0;         // bytes per frame
-  int mFormatTag = 0;          // WAVE_FORMAT_PCM (1) ...; an extensible file's subformat
-  int mBitsPerSample = 0;      // as the fmt chunk gives them
-  uint64_t mDataOffset = 0;    // the audio data's first byte
-  uint64_t mDataBytes = 0;     // the audio data's size as the header gives it
-  uint64_t mHeldDataBytes = 0; // a file's bytes from the audio data's start on
-  bool mDataSizeKnown = true;  // false for a writer's placeholder or a size left open
+  int mBlockAlign = 0;        // bytes per frame
+  int mFormatTag = 0;         // WAVE_FORMAT_PCM (1) ...; an extensible file's subformat
+  int mBitsPerSample = 0;     // as the fmt chunk gives them
+  uint64_t mDataOffset = 0;   // the audio data's first byte
+  uint64_t mDataBytes = 0;    // the audio data's size as the header gives it
+  bool mDataSizeKnown = true; // false for a writer's placeholder or a size left open
 
   // The frames the header claims; 0 without a frame size.
   int64_t ClaimedFrames() const;
