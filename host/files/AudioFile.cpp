@@ -357,9 +357,8 @@ bool AudioReader::OpenOwnHeader(InputContainer container, const std::optional<Wa
     if (!aiff || InOrderEncoding(*aiff) == 0) return false;
     OpenInOrder(aiff->mData, InOrderEncoding(*aiff));
     // COMM's frames are the length claimed; SSND's bytes are what libsndfile reads.
-    const std::optional<AiffLength> length = ReadAiffLength(*mInput);
-    mClaimedFrames =
-        length && !length->mPlaceholder ? std::optional<int64_t>(length->mFrames) : std::nullopt;
+    const AiffLength& length = aiff->mLength;
+    mClaimedFrames = length.mPlaceholder ? std::nullopt : std::optional<int64_t>(length.mFrames);
     if (!mInput->IsSeekable()) mKnownFrames = mClaimedFrames;
     return true;
   }

@@ -264,6 +264,24 @@ std::optional<AuHeader> ReadAuHeader(InputStream& input)
 
 namespace
 {
+// The frames a COMM chunk's first 8 bytes (channels, frames, bits per sample) claim.
+AiffLength CommonLength(const uint8_t* common)
+{
+  const uint64_t channels = BigEndian(common, 2);
+  const uint64_t sampleBytes = (BigEndian(common + 6, 2) + 7) / 8;
+  AiffLength length;
+  length.mFrames = int64_t(BigEndian(common + 2, 4));
+  // sox, writing into a stream, counts a large number of bytes down to samples and then
+  // divides by the channels once more.
+  if (channels > 0 && sampleBytes > 0)
+  {
+    const uint64_t samples = kSoxAiffBytes / sampleBytes / channels;
+    length.mPlaceholder =
+        uint64_t(length.mFrames) == samples / channels || uint64_t(length.mFrames) == samples;
+  }
+  return length;
+}
+
 // An 80-bit extended float's whole part, as libsndfile reads an AIFF rate: 0 for none it
 // takes.
 uint32_t ExtendedRate(const uint8_t* bytes)
@@ -280,7 +298,6 @@ std::optional<AiffHeader> ReadAiffHeader(InputStream& input)
   if (!ReadAt(input, 0, form, sizeof(form)) || std::memcmp(form, "FORM", 4) != 0) return {};
   const bool aifc = std::memcmp(form + 8, "AIFC", 4) == 0;
   if (!aifc && std::memcmp(form + 8, "AIFF", 4) != 0) return std::nullopt;
-  const std::optional<AiffLength> length = ReadAiffLength(input);
   AiffHeader header;
   WavHeader& data = header.mData;
   bool haveCommon = false;
@@ -301,6 +318,7 @@ std::optional<AiffHeader> ReadAiffHeader(InputStream& input)
       data.mSampleRate = ExtendedRate(common + 8);
       data.mBlockAlign = (data.mBitsPerSample + 7) / 8 * data.mChannels;
       if (aifc) std::memcpy(header.mCompression, common + 18, 4);
+      if (!haveCommon) header.mLength = CommonLength(common);
       haveCommon = true;
     }
     else if (std::memcmp(head, "SSND", 4) == 0)
@@ -311,7 +329,7 @@ std::optional<AiffHeader> ReadAiffHeader(InputStream& input)
       const uint64_t skip = BigEndian(sound, 4);
       data.mDataOffset = body + sizeof(sound) + skip;
       data.mDataBytes = size >= 8 + skip ? size - 8 - skip : 0;
-      data.mDataSizeKnown = !(length && length->mPlaceholder);
+      data.mDataSizeKnown = !header.mLength.mPlaceholder;
       return header;
     }
     offset = body + size + (size & 1u);
@@ -336,19 +354,7 @@ std::optional<AiffLength> ReadAiffLength(InputStream& input)
       uint8_t common[8]; // channels (2 bytes), frames (4), bits per sample (2)
       if (size < sizeof(common) || !ReadAt(input, offset + sizeof(head), common, sizeof(common)))
         return std::nullopt;
-      const uint64_t channels = BigEndian(common, 2);
-      const uint64_t sampleBytes = (BigEndian(common + 6, 2) + 7) / 8;
-      AiffLength length;
-      length.mFrames = int64_t(BigEndian(common + 2, 4));
-      // sox, writing into a stream, counts a large number of bytes down to samples and then
-      // divides by the channels once more.
-      if (channels > 0 && sampleBytes > 0)
-      {
-        const uint64_t samples = kSoxAiffBytes / sampleBytes / channels;
-        length.mPlaceholder =
-            uint64_t(length.mFrames) == samples / channels || uint64_t(length.mFrames) == samples;
-      }
-      return length;
+      return CommonLength(common);
     }
     offset += sizeof(head) + size + (size & 1u);
   }

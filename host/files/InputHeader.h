@@ -84,6 +84,7 @@ struct AiffHeader
 {
   WavHeader mData; // mFormatTag unused; mDataSizeKnown false for sox's placeholder
   char mCompression[4] = {'N', 'O', 'N', 'E'};
+  AiffLength mLength; // the first COMM chunk's, as ReadAiffLength gives it
 };
 std::optional<AiffHeader> ReadAiffHeader(InputStream& input);
 
